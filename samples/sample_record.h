@@ -10,10 +10,11 @@
 // scrambled with kSampleListKey, kept as one character per scrambled byte.
 //
 // Paths are UTF-8 and are scrambled byte by byte, so every byte of the record lies in 1..255 and any
-// path comes back exactly. The settings store holds text, so each byte b is stored as the character
-// U+00bb (the record is a Latin-1 text); these helpers hand that text over as UTF-8, which a Qt
-// caller turns into a QString with QString::fromUtf8 and back with QString::toUtf8. (The same
-// QString comes from QString::fromLatin1 over the scrambled bytes.)
+// path comes back exactly. The settings store holds text, so each byte is stored as the character
+// of the same code, U+0001 to U+00FF (the record is a Latin-1 text). These helpers hand that text
+// over as UTF-8: a Qt caller stores QString::fromUtf8(RecordSampleText(paths)) and reads with
+// ReadSampleText(value.toUtf8().toStdString()). QString::fromLatin1 over the scrambled bytes gives
+// the same QString.
 namespace plexaroute {
 
 inline constexpr char kSampleListSeparator = '|';
