@@ -108,4 +108,15 @@ TEST(FolderScanProgress, ReportsEveryFolderInOrderAndStopsWhenAsked)
     EXPECT_EQ(scan(true), (std::vector<std::string>{"", "/a"}));
 }
 
+TEST(FolderScanProgress, MissingFolderReportedAsUnreadable)
+{
+    const FileTree tree;
+    std::vector<FolderFiles> reports;
+    ScanFolderTree(tree / "missing", "*.*", FailOnReport, [&](FolderFiles found) { reports.push_back(found); });
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].folder, tree / "missing");
+    EXPECT_EQ(reports[0].listingError, std::errc::no_such_file_or_directory);
+    EXPECT_TRUE(reports[0].paths.empty());
+}
+
 } // namespace
