@@ -69,7 +69,8 @@ private:
             return false;
         const auto identity = ReadFolderIdentity(folder, error);
         if (error && reportFailures) {
-            m_onFailure({error.message(), kStatementReadFolder, folder});
+            if (m_onFailure)
+                m_onFailure({error.message(), kStatementReadFolder, folder});
             error.clear();
         }
         // A subfolder was registered when it was found; only the caller's entries are new here.

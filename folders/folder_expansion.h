@@ -32,7 +32,7 @@ inline constexpr int kStatementReadFolder = 110;
 // - A folder whose listing is refused (permission denied, gone) is removed, the caller's own
 //   included; any other listing failure only leaves its subfolders out. Neither is reported.
 // - A failure to read one of the caller's folders before the first listing goes to onFailure;
-//   later ones are handled as listing failures.
+//   later ones are handled as listing failures. An empty onFailure ignores them.
 // When stop is requested the expansion ends between two folders and the list is incomplete.
 void GetSubDirectories2016(FolderList& folders, bool recurse, const EnumerationFailureHandler& onFailure,
                            std::stop_token stop = {});
