@@ -6,6 +6,7 @@
 #include "error_trap.h"
 #include "file_list_view.h"
 #include "form_layout.h"
+#include "frame_style.h"
 #include "options_panel.h"
 #include "qt_dialogs.h"
 #include "twips.h"
@@ -96,6 +97,11 @@ void Form1::setUpLook()
     setFont(arialBold(9));
     for (QPushButton* button : findChildren<QPushButton*>())
         button->setFont(arialBold(11.25));
+    // Made after the frames, so that the window deletes it after them.
+    auto* frameStyle = new FrameStyle;
+    frameStyle->setParent(this);
+    for (QGroupBox* frame : findChildren<QGroupBox*>())
+        frame->setStyle(frameStyle);
 }
 
 void Form1::setUpPointerHandlers()
