@@ -84,34 +84,36 @@ private slots:
         QCOMPARE(window.list().rowCount(), 0);
     }
 
-    void draggingTheThirdRowToTheTop()
+    void draggingARow_data()
     {
-        ListWindow window({"/one.kml", "/two.kml", "/three.kml"});
-        QVERIFY(QTest::qWaitForWindowExposed(window.list().window()));
-        QWidget* viewport = window.list().viewport();
-
-        QTest::mousePress(viewport, Qt::LeftButton, {}, window.rowCentre(2));
-        QTest::mouseMove(viewport, window.rowCentre(1));
-        QTest::mouseMove(viewport, window.rowCentre(0));
-        QTest::mouseRelease(viewport, Qt::LeftButton, {}, window.rowCentre(0));
-
-        QCOMPARE(window.rows(), (QStringList{"/three.kml", "/one.kml", "/two.kml"}));
-        QCOMPARE(window.list().currentItem(), window.list().topLevelItem(0));
-        QVERIFY(window.list().topLevelItem(0)->isSelected());
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QList<int>>("path"); // the row pressed, then the rows moved over
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<int>("selected");
+        QTest::newRow("the third row to the top")
+            << QStringList{"/one.kml", "/two.kml", "/three.kml"} << QList<int>{2, 1, 0}
+            << QStringList{"/three.kml", "/one.kml", "/two.kml"} << 0;
+        QTest::newRow("not past an identical path") << QStringList{"/a.kml", "/a.kml", "/b.kml"} << QList<int>{1, 0, 2}
+                                                    << QStringList{"/a.kml", "/b.kml", "/a.kml"} << 2;
     }
-
-    void aPathIsNotDraggedPastAnIdenticalOne()
+    void draggingARow()
     {
-        ListWindow window({"/a.kml", "/a.kml", "/b.kml"});
+        QFETCH(QStringList, rows);
+        QFETCH(QList<int>, path);
+        QFETCH(QStringList, expected);
+        QFETCH(int, selected);
+        ListWindow window(rows);
         QVERIFY(QTest::qWaitForWindowExposed(window.list().window()));
         QWidget* viewport = window.list().viewport();
 
-        QTest::mousePress(viewport, Qt::LeftButton, {}, window.rowCentre(1));
-        QTest::mouseMove(viewport, window.rowCentre(0));
-        QTest::mouseMove(viewport, window.rowCentre(2));
-        QTest::mouseRelease(viewport, Qt::LeftButton, {}, window.rowCentre(2));
+        QTest::mousePress(viewport, Qt::LeftButton, {}, window.rowCentre(path.first()));
+        for (int row : path.mid(1))
+            QTest::mouseMove(viewport, window.rowCentre(row));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, window.rowCentre(path.last()));
 
-        QCOMPARE(window.rows(), (QStringList{"/a.kml", "/b.kml", "/a.kml"}));
+        QCOMPARE(window.rows(), expected);
+        QCOMPARE(window.list().currentItem(), window.list().topLevelItem(selected));
+        QVERIFY(window.list().topLevelItem(selected)->isSelected());
     }
 
     void isInList_data()
