@@ -1,0 +1,167 @@
+// SPDX-License-Identifier: MIT
+#include "form1.h"
+
+#include "cursor_file.h"
+#include "desktop.h"
+#include "error_trap.h"
+#include "file_list_view.h"
+#include "form_layout.h"
+#include "frame_style.h"
+#include "options_panel.h"
+#include "qt_dialogs.h"
+#include "twips.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <stdexcept>
+
+namespace plexaroute {
+namespace {
+
+const QString kProductName = QStringLiteral("Plexaroute");
+
+QFont arialBold(qreal pointSize)
+{
+    QFont font;
+    // Where Arial is missing, a face with its widths keeps the captions within their controls;
+    // failing those, the system's sans-serif.
+    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(pointSize);
+    font.setBold(true);
+    return font;
+}
+
+QString besideProgram(const QString& name)
+{
+    return ProgramFolder() + QDir::separator() + name;
+}
+
+} // namespace
+
+Form1::Form1(Dialogs* dialogs)
+    : m_ownDialogs(dialogs ? nullptr : std::make_unique<QtDialogs>(this)),
+      m_dialogs(dialogs ? *dialogs : *m_ownDialogs), m_pointer(*this), m_fileList(new FileListView(m_pointer, this)),
+      m_options(new OptionsPanel(*this, m_dialogs)), m_progressBar(new QProgressBar(this))
+{
+    setWindowTitle(QStringLiteral("Form1"));
+    m_fileList->setObjectName(QStringLiteral("ListView1"));
+    addPushButton(1, QStringLiteral("Add KML File(s)"));
+    addPushButton(4, QStringLiteral("Add All KML File(s) In Folder"));
+    addPushButton(6, QStringLiteral("Clear List"));
+    addPushButton(7, QStringLiteral("Load Sample/Example Files"));
+    addPushButton(2, QStringLiteral("Start Converting"));
+    m_progressBar->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progressBar->setFormat(QStringLiteral("Progress Bar"));
+    m_progressBar->setAlignment(Qt::AlignCenter);
+    m_progressBar->setValue(0);
+
+    setUpLook();
+    ApplyFormLayout(*this);
+    move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->availableGeometry()).topLeft());
+    setUpPointerHandlers();
+    connect(pushButton(6), &QPushButton::clicked, this, &Form1::PushButton6_Click);
+    m_fileList->setFocus();
+}
+
+Form1::~Form1() = default;
+
+QPushButton* Form1::addPushButton(int number, const QString& caption)
+{
+    auto* button = new QPushButton(caption, this);
+    button->setObjectName(QStringLiteral("PushButton%1").arg(number));
+    return button;
+}
+
+QPushButton* Form1::pushButton(int number) const
+{
+    return findChild<QPushButton*>(QStringLiteral("PushButton%1").arg(number));
+}
+
+void Form1::setUpLook()
+{
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    setPalette(palette);
+    setAutoFillBackground(true);
+    setFont(arialBold(9));
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setFont(arialBold(11.25));
+    // Made after the frames, so that the window deletes it after them.
+    auto* frameStyle = new FrameStyle;
+    frameStyle->setParent(this);
+    for (QGroupBox* frame : findChildren<QGroupBox*>())
+        frame->setStyle(frameStyle);
+}
+
+void Form1::setUpPointerHandlers()
+{
+    setMouseTracking(true);
+    installEventFilter(this);
+    for (QGroupBox* frame : findChildren<QGroupBox*>()) {
+        frame->setMouseTracking(true);
+        frame->installEventFilter(this);
+    }
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        button->setMouseTracking(true);
+        // A button ignores a move without a pressed mouse button; its frame must not see it.
+        button->setAttribute(Qt::WA_NoMousePropagation);
+        button->installEventFilter(this);
+    }
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseMove) {
+        const bool overButton = qobject_cast<QPushButton*>(watched) != nullptr;
+        m_pointer.hover(overButton ? WindowPointer::Shape::Custom : WindowPointer::Shape::Default);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Form1::loadHandCursor(const QString& path)
+{
+    const std::optional<QCursor> hand = LoadCursorFile(path);
+    if (!hand)
+        throw std::runtime_error("Invalid picture");
+    m_pointer.setCustomCursor(*hand);
+}
+
+void Form1::Form_Load()
+{
+    const QString handFile = besideProgram(QStringLiteral("HAND-M.CUR"));
+    bool hasHandFile = false;
+    StepRunner startUp(m_dialogs, TrapLocation(QStringLiteral("Form1"), QStringLiteral("Form_Load")));
+    startUp.run({
+        {102, [&] { hasHandFile = QFileInfo::exists(handFile); }},
+        {104,
+         [&] {
+             if (hasHandFile)
+                 loadHandCursor(handFile);
+         }},
+        {130, [this] { setWindowTitle(kProductName); }},
+        // The product name has no blank to cut at, so the whole name is the application title.
+        {130, [] { QGuiApplication::setApplicationDisplayName(kProductName); }},
+        {132, [this] { m_fileList->setHeaderLabel(QStringLiteral("KML File(s)")); }},
+        {134, [this] { m_fileList->setColumnWidth(0, TwipsToPixels(7000, logicalDpiY())); }},
+    });
+    m_options->restore(startUp);
+}
+
+void Form1::PushButton6_Click()
+{
+    StepRunner(m_dialogs, TrapLocation(QStringLiteral("Form1"), QStringLiteral("PushButton6_Click")))
+        .run({{100, [this] { m_fileList->clearRows(); }}});
+}
+
+} // namespace plexaroute

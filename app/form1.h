@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "window_pointer.h"
+
+#include <QWidget>
+#include <memory>
+
+class QProgressBar;
+class QPushButton;
+
+namespace plexaroute {
+
+class Dialogs;
+class FileListView;
+class OptionsPanel;
+
+// The main window. It lays out the controls, gives the pointer its shape, and wires the subsystems:
+// the file list, the options panel, and the buttons whose work the subsystems do.
+class Form1 : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Without dialogs the window shows the real ones.
+    explicit Form1(Dialogs* dialogs = nullptr);
+    ~Form1() override;
+
+    // The start-up that runs before the window is first shown.
+    void Form_Load();
+
+    Dialogs& dialogs() const { return m_dialogs; }
+    WindowPointer& pointer() { return m_pointer; }
+    FileListView* fileList() const { return m_fileList; }
+    OptionsPanel* options() const { return m_options; }
+    // number as in the name "PushButton1".."PushButton7".
+    QPushButton* pushButton(int number) const;
+    QProgressBar* progressBar() const { return m_progressBar; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPushButton* addPushButton(int number, const QString& caption);
+    void setUpLook();
+    void setUpPointerHandlers();
+    void loadHandCursor(const QString& path);
+    void PushButton6_Click();
+
+    std::unique_ptr<Dialogs> m_ownDialogs;
+    Dialogs& m_dialogs;
+    WindowPointer m_pointer;
+    FileListView* m_fileList;
+    OptionsPanel* m_options;
+    QProgressBar* m_progressBar;
+};
+
+} // namespace plexaroute

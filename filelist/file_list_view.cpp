@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: MIT
+#include "file_list_view.h"
+
+#include "cursor_file.h"
+#include "desktop.h"
+#include "window_pointer.h"
+
+#include <QDir>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace plexaroute {
+
+FileListView::FileListView(WindowPointer& windowPointer, QWidget* parent)
+    : QTreeWidget(parent), m_windowPointer(windowPointer),
+      m_dragCursor(LoadCursorFile(ProgramFolder() + QDir::separator() + QStringLiteral("drag.ico"))
+                       .value_or(QCursor(Qt::DragMoveCursor)))
+{
+    setColumnCount(1);
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setDragEnabled(false);
+    // The column keeps the width it is given; long paths are cut until the user widens it.
+    header()->setStretchLastSection(false);
+    setToolTip(kToolTip);
+    viewport()->setMouseTracking(true);
+}
+
+void FileListView::appendPath(const QString& path)
+{
+    addTopLevelItem(new QTreeWidgetItem(QStringList{path}));
+}
+
+QString FileListView::rowText(int index) const
+{
+    return topLevelItem(index)->text(0);
+}
+
+void FileListView::removeSelectedRow()
+{
+    if (m_windowPointer.isBusy() || rowCount() == 0)
+        return;
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    if (!selected.isEmpty())
+        delete takeTopLevelItem(indexOfTopLevelItem(selected.first()));
+}
+
+void FileListView::clearRows()
+{
+    if (!m_windowPointer.isBusy())
+        clear();
+}
+
+void FileListView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Delete)
+        removeSelectedRow();
+    else
+        QTreeWidget::keyPressEvent(event);
+}
+
+void FileListView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTreeWidget::mouseDoubleClickEvent(event);
+    removeSelectedRow();
+}
+
+void FileListView::mousePressEvent(QMouseEvent* event)
+{
+    QTreeWidget::mousePressEvent(event);
+    if (indexAt(event->position().toPoint()).isValid())
+        startRowDrag();
+    m_mouseDown = true;
+}
+
+void FileListView::mouseMoveEvent(QMouseEvent* event)
+{
+    m_windowPointer.hover(WindowPointer::Shape::Default);
+    if (!m_mouseDown) {
+        QTreeWidget::mouseMoveEvent(event);
+        return;
+    }
+    // While a button is held the rows follow the pointer; the view's own drag selection stays out.
+    dragOver(event->position().toPoint());
+}
+
+void FileListView::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_mouseDown = false;
+    viewport()->unsetCursor();
+    QTreeWidget::mouseReleaseEvent(event);
+}
+
+void FileListView::startRowDrag()
+{
+    viewport()->setCursor(m_dragCursor);
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    m_dragRow = selected.isEmpty() ? QPersistentModelIndex() : QPersistentModelIndex(indexFromItem(selected.first()));
+}
+
+void FileListView::dragOver(const QPoint& position)
+{
+    const QModelIndex hoverRow = indexAt(position);
+    if (!hoverRow.isValid() || !m_dragRow.isValid())
+        return;
+    QTreeWidgetItem* dragged = itemFromIndex(m_dragRow);
+    QTreeWidgetItem* hovered = itemFromIndex(hoverRow);
+    if (dragged->text(0) == hovered->text(0))
+        return;
+    const QString draggedText = dragged->text(0);
+    dragged->setText(0, hovered->text(0));
+    hovered->setText(0, draggedText);
+    setCurrentItem(hovered);
+    m_dragRow = hoverRow;
+    scrollNearEdges(hoverRow.row(), position.y());
+}
+
+// Near the top or bottom edge of the rows the neighbour row beyond the hovered one comes into view.
+void FileListView::scrollNearEdges(int row, int y)
+{
+    const int edge = sizeHintForRow(0);
+    if (y < edge) {
+        if (row > 0)
+            scrollToItem(topLevelItem(row - 1));
+    } else if (y > viewport()->height() - edge) {
+        if (row + 1 < rowCount())
+            scrollToItem(topLevelItem(row + 1));
+    }
+}
+
+bool IsInList(const FileListView& list, const QString& text)
+{
+    for (int i = 0; i < list.rowCount(); ++i) {
+        if (list.rowText(i) == text)
+            return true;
+    }
+    return false;
+}
+
+} // namespace plexaroute

@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: MIT
+#include "file_list_view.h"
+#include "window_pointer.h"
+
+#include <QtTest>
+
+using namespace plexaroute;
+
+// The list alone on a window of its own, holding the given rows.
+class ListWindow
+{
+public:
+    explicit ListWindow(const QStringList& rows)
+    {
+        m_window.resize(400, 300);
+        m_list.setGeometry(0, 0, 400, 300);
+        for (const QString& row : rows)
+            m_list.appendPath(row);
+        m_window.show();
+    }
+
+    FileListView& list() { return m_list; }
+    WindowPointer& pointer() { return m_pointer; }
+    QStringList rows() const
+    {
+        QStringList rows;
+        for (int i = 0; i < m_list.rowCount(); ++i)
+            rows << m_list.rowText(i);
+        return rows;
+    }
+    QPoint rowCentre(int index) { return m_list.visualItemRect(m_list.topLevelItem(index)).center(); }
+
+private:
+    QWidget m_window;
+    WindowPointer m_pointer{m_window};
+    FileListView m_list{m_pointer, &m_window};
+};
+
+class FileListTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void removingTheSelectedRow_data()
+    {
+        QTest::addColumn<bool>("doubleClick");
+        QTest::addColumn<bool>("busy");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList all{"/a.kml", "/b.kml", "/a.kml"};
+        QTest::newRow("Delete key") << false << false << QStringList{"/a.kml", "/a.kml"};
+        QTest::newRow("double-click") << true << false << QStringList{"/a.kml", "/a.kml"};
+        QTest::newRow("Delete key while busy") << false << true << all;
+        QTest::newRow("double-click while busy") << true << true << all;
+    }
+    void removingTheSelectedRow()
+    {
+        QFETCH(bool, doubleClick);
+        QFETCH(bool, busy);
+        QFETCH(QStringList, expected);
+        ListWindow window({"/a.kml", "/b.kml", "/a.kml"});
+        QVERIFY(QTest::qWaitForWindowExposed(window.list().window()));
+        if (busy)
+            window.pointer().setShape(WindowPointer::Shape::Busy);
+
+        QWidget* viewport = window.list().viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, window.rowCentre(1));
+        if (doubleClick) {
+            QTest::mouseDClick(viewport, Qt::LeftButton, {}, window.rowCentre(1));
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, window.rowCentre(0));
+        } else {
+            QTest::keyClick(&window.list(), Qt::Key_Delete);
+        }
+        QCOMPARE(window.rows(), expected);
+    }
+
+    void clearingIsRefusedWhileBusy()
+    {
+        ListWindow window({"/a.kml", "/b.kml"});
+        window.pointer().setShape(WindowPointer::Shape::Busy);
+        window.list().clearRows();
+        QCOMPARE(window.list().rowCount(), 2);
+        window.pointer().setShape(WindowPointer::Shape::Default);
+        window.list().clearRows();
+        QCOMPARE(window.list().rowCount(), 0);
+    }
+
+    void draggingARow_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QList<int>>("path"); // the row pressed, then the rows moved over
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<int>("selected");
+        QTest::newRow("the third row to the top")
+            << QStringList{"/one.kml", "/two.kml", "/three.kml"} << QList<int>{2, 1, 0}
+            << QStringList{"/three.kml", "/one.kml", "/two.kml"} << 0;
+        QTest::newRow("not past an identical path") << QStringList{"/a.kml", "/a.kml", "/b.kml"} << QList<int>{1, 0, 2}
+                                                    << QStringList{"/a.kml", "/b.kml", "/a.kml"} << 2;
+    }
+    void draggingARow()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QList<int>, path);
+        QFETCH(QStringList, expected);
+        QFETCH(int, selected);
+        ListWindow window(rows);
+        QVERIFY(QTest::qWaitForWindowExposed(window.list().window()));
+        QWidget* viewport = window.list().viewport();
+
+        QTest::mousePress(viewport, Qt::LeftButton, {}, window.rowCentre(path.first()));
+        for (int row : path.mid(1))
+            QTest::mouseMove(viewport, window.rowCentre(row));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, window.rowCentre(path.last()));
+
+        QCOMPARE(window.rows(), expected);
+        QCOMPARE(window.list().currentItem(), window.list().topLevelItem(selected));
+        QVERIFY(window.list().topLevelItem(selected)->isSelected());
+    }
+
+    void isInList_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("empty list") << QStringList{} << false;
+        QTest::newRow("letter case differs") << QStringList{"/Maps/A.kml"} << false;
+        QTest::newRow("a later row equals") << QStringList{"/x.kml", "/maps/a.kml"} << true;
+    }
+    void isInList()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(bool, expected);
+        ListWindow window(rows);
+        QCOMPARE(IsInList(window.list(), "/maps/a.kml"), expected);
+    }
+};
+
+QTEST_MAIN(FileListTest)
+#include "test_file_list_gui.moc"
