@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: MIT
+#include "encoding_line_sink.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+
+namespace plexaroute {
+namespace {
+
+constexpr std::size_t kBufferSize = 1 << 20;
+constexpr std::size_t kShownLineLimit = 200; // of a failing line, in a message
+
+// Windows-1252 bytes 0x80-0x9F; zero marks the five bytes the code page leaves undefined.
+constexpr std::array<char32_t, 32> kWindows1252High = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                                       0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// The windows-1252 byte of a code point, or -1 when the code page has none.
+int Windows1252Byte(char32_t codePoint)
+{
+    if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) {
+        return static_cast<int>(codePoint);
+    }
+    const auto found = std::find(kWindows1252High.begin(), kWindows1252High.end(), codePoint);
+    if (codePoint == 0 || found == kWindows1252High.end()) {
+        return -1;
+    }
+    return 0x80 + static_cast<int>(found - kWindows1252High.begin());
+}
+
+// Decodes the UTF-8 sequence at `at` (the parser hands over valid UTF-8 only); sets its length.
+char32_t DecodeUtf8(std::string_view text, std::size_t at, std::size_t& length)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+    const unsigned char lead = byte(0);
+    length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    length = std::min(length, text.size() - at);
+    char32_t codePoint = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        codePoint = (codePoint << 6) | (byte(i) & 0x3F);
+    }
+    return codePoint;
+}
+
+} // namespace
+
+EncodingLineSink::EncodingLineSink(ByteSink& output, OutputEncoding encoding) : m_output(output), m_encoding(encoding)
+{
+    m_buffer.reserve(kBufferSize);
+}
+
+void EncodingLineSink::line(std::string_view text, LineKind)
+{
+    ++m_lineNumber;
+    if (m_buffer.size() + text.size() > kBufferSize) {
+        flush();
+    }
+    if (m_encoding == OutputEncoding::Utf8) {
+        m_buffer.append(text);
+    } else {
+        appendWindows1252(text);
+    }
+}
+
+void EncodingLineSink::flush()
+{
+    if (!m_buffer.empty()) {
+        m_output.write(m_buffer);
+        m_buffer.clear();
+    }
+}
+
+void EncodingLineSink::appendWindows1252(std::string_view text)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        const auto next = text.begin() + static_cast<std::ptrdiff_t>(at);
+        const auto asciiEnd =
+            std::find_if(next, text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        m_buffer.append(next, asciiEnd);
+        at = static_cast<std::size_t>(asciiEnd - text.begin());
+        if (at == text.size()) {
+            break;
+        }
+        std::size_t length = 0;
+        const int encoded = Windows1252Byte(DecodeUtf8(text, at, length));
+        if (encoded < 0) {
+            failUnrepresentable(text, at, length);
+        }
+        m_buffer.push_back(static_cast<char>(encoded));
+        at += length;
+    }
+}
+
+void EncodingLineSink::failUnrepresentable(std::string_view text, std::size_t at, std::size_t length) const
+{
+    std::size_t ignored = 0;
+    char codePoint[16];
+    std::snprintf(codePoint, sizeof codePoint, "U+%04X", static_cast<unsigned>(DecodeUtf8(text, at, ignored)));
+    std::string_view shown = text.substr(0, text.size() - 2); // without its CR LF
+    if (shown.size() > kShownLineLimit) {
+        std::size_t cut = kShownLineLimit;
+        while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) {
+            --cut; // never split a character
+        }
+        shown = shown.substr(0, cut);
+    }
+    throw WriteFailure("The character \"" + std::string(text.substr(at, length)) + "\" (" + codePoint +
+                       ") cannot be written in windows-1252; it comes from output line " +
+                       std::to_string(m_lineNumber) + ": " + std::string(shown));
+}
+
+} // namespace plexaroute
