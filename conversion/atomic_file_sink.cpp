@@ -68,8 +68,7 @@ void DescriptorByteSink::write(std::string_view bytes)
     WriteAll(m_descriptor, bytes);
 }
 
-AtomicFileSink::AtomicFileSink(const std::string& targetPath)
-    : m_targetPath(targetPath), m_resolvedPath(ResolveLinks(targetPath))
+AtomicFileSink::AtomicFileSink(const std::string& targetPath) : m_resolvedPath(ResolveLinks(targetPath))
 {
     struct stat existing
     {
@@ -134,7 +133,7 @@ void AtomicFileSink::commit()
 
 void AtomicFileSink::fail(const std::string& reason) const
 {
-    throw WriteFailure("Cannot write " + m_targetPath + ": " + reason);
+    throw WriteFailure(reason);
 }
 
 void AtomicFileSink::discard()

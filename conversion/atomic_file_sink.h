@@ -14,7 +14,8 @@ namespace plexaroute {
 class AtomicFileSink : public ByteSink
 {
 public:
-    // Throws WriteFailure when the target cannot be replaced or the temporary file not created.
+    // Throws WriteFailure with the system's reason when the target cannot be replaced or the
+    // temporary file not created.
     explicit AtomicFileSink(const std::string& targetPath);
     ~AtomicFileSink() override;
     AtomicFileSink(const AtomicFileSink&) = delete;
@@ -27,7 +28,6 @@ private:
     [[noreturn]] void fail(const std::string& reason) const;
     void discard();
 
-    std::string m_targetPath;   // as the caller named it, for messages
     std::string m_resolvedPath; // the file that is finally replaced: symbolic links followed
     std::string m_temporaryPath;
     int m_descriptor = -1;

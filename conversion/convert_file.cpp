@@ -121,6 +121,15 @@ ConversionResult FlattenAndCommit(ByteSink& output, OutputEncoding encoding, Fla
     return result;
 }
 
+// Names the output in the description of a write failure.
+ConversionResult NamingOutput(ConversionResult result, const std::string& outputPath)
+{
+    if (result.status == ConversionStatus::WriteError) {
+        result.description = "Cannot write " + outputPath + ": " + result.description;
+    }
+    return result;
+}
+
 } // namespace
 
 ConversionResult FlattenFile(const std::string& inputPath, LineSink& sink, std::string_view delimiter,
@@ -142,11 +151,14 @@ ConversionResult ConvertFile(const std::string& inputPath, const std::string& ou
     }
     try {
         AtomicFileSink output(outputPath);
-        return FlattenAndCommit(output, options.encoding, [&](LineSink& sink) {
-            return FlattenDescriptor(input.descriptor(), input.size(), sink, options.delimiter, progress);
-        });
+        return NamingOutput(FlattenAndCommit(output, options.encoding,
+                                             [&](LineSink& sink) {
+                                                 return FlattenDescriptor(input.descriptor(), input.size(), sink,
+                                                                          options.delimiter, progress);
+                                             }),
+                            outputPath);
     } catch (const WriteFailure& e) {
-        return {ConversionStatus::WriteError, e.what()};
+        return NamingOutput({ConversionStatus::WriteError, e.what()}, outputPath);
     }
 }
 
@@ -162,18 +174,22 @@ ConversionResult WriteTextFile(std::string_view text, const std::string& path, O
 {
     try {
         AtomicFileSink output(path);
-        return FlattenAndCommit(output, encoding, [&](LineSink& sink) {
-            // Line by line, so that a character the encoding cannot hold is reported with its line.
-            for (std::string_view rest = text; !rest.empty();) {
-                const std::size_t end = rest.find("\r\n");
-                const std::size_t length = end == std::string_view::npos ? rest.size() : end + 2;
-                sink.line(rest.substr(0, length), LineKind::None);
-                rest.remove_prefix(length);
-            }
-            return ConversionResult{};
-        });
+        return NamingOutput(FlattenAndCommit(output, encoding,
+                                             [&](LineSink& sink) {
+                                                 // Line by line, so that a character the encoding cannot hold is
+                                                 // reported with its line.
+                                                 for (std::string_view rest = text; !rest.empty();) {
+                                                     const std::size_t end = rest.find("\r\n");
+                                                     const std::size_t length =
+                                                         end == std::string_view::npos ? rest.size() : end + 2;
+                                                     sink.line(rest.substr(0, length), LineKind::None);
+                                                     rest.remove_prefix(length);
+                                                 }
+                                                 return ConversionResult{};
+                                             }),
+                            path);
     } catch (const WriteFailure& e) {
-        return {ConversionStatus::WriteError, e.what()};
+        return NamingOutput({ConversionStatus::WriteError, e.what()}, path);
     }
 }
 

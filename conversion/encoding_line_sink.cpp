@@ -99,7 +99,7 @@ void EncodingLineSink::failUnrepresentable(std::string_view text, std::size_t at
     std::size_t ignored = 0;
     char codePoint[16];
     std::snprintf(codePoint, sizeof codePoint, "U+%04X", static_cast<unsigned>(DecodeUtf8(text, at, ignored)));
-    std::string_view shown = text.substr(0, text.size() - 2); // without its CR LF
+    std::string_view shown = text.substr(0, text.find("\r\n"));
     if (shown.size() > kShownLineLimit) {
         std::size_t cut = kShownLineLimit;
         while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) {
