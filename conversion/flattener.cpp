@@ -12,6 +12,7 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace plexaroute {
@@ -21,6 +22,7 @@ namespace {
 constexpr std::size_t kMaxPiece = 256 * 1024;
 
 constexpr std::string_view kCdataStart = "<![CDATA[";
+constexpr std::string_view kCdataEnd = "]]>";
 constexpr std::string_view kCarriageReturnReference = "&#13;";
 constexpr std::string_view kLineEnd = "\r\n";
 
@@ -91,6 +93,15 @@ struct FlattenerState
     bool sawEntityDeclaration = false;
     bool hitNodeSizeLimit = false;
     ConversionResult failure;
+    std::string heldBack; // input not yet parsed, see Flattener::holdBackCdata
+
+    // Inside a CDATA section of input that the parser reads without converting it (UTF-8), so
+    // that its end can be recognised in the raw bytes.
+    bool insideCdataSection() const
+    {
+        return context->instate == XML_PARSER_CDATA_SECTION && context->input && context->input->buf &&
+               !context->input->buf->encoder;
+    }
 
     static FlattenerState& of(void* parserContext)
     {
@@ -388,12 +399,44 @@ Flattener::~Flattener()
 bool Flattener::feed(std::string_view chunk)
 {
     m_state->sawInput = m_state->sawInput || !chunk.empty();
+    if (!m_state->heldBack.empty()) {
+        return holdBackCdata(chunk);
+    }
     while (!chunk.empty() && !m_state->stopped()) {
+        if (m_state->insideCdataSection()) {
+            return holdBackCdata(chunk);
+        }
         const std::size_t piece = std::min(chunk.size(), kMaxPiece);
-        xmlParseChunk(m_state->context, chunk.data(), static_cast<int>(piece), 0);
+        parse(chunk.substr(0, piece));
         chunk.remove_prefix(piece);
     }
     return !m_state->stopped();
+}
+
+// While a CDATA section is open, libxml2's push parser hands over one small block per call and
+// searches its whole buffer for the section's end each time, which grows quadratically with the
+// section. Holding the input back until the end is in sight lets it find the end in one search.
+bool Flattener::holdBackCdata(std::string_view chunk)
+{
+    std::string& held = m_state->heldBack;
+    const std::size_t searchFrom = held.size() < 2 ? 0 : held.size() - 2;
+    held.append(chunk);
+    if (held.find(kCdataEnd, searchFrom) == std::string::npos) {
+        return true;
+    }
+    const std::string input = std::move(held);
+    held.clear();
+    parse(input);
+    return !m_state->stopped();
+}
+
+void Flattener::parse(std::string_view input)
+{
+    while (!input.empty() && !m_state->stopped()) {
+        const std::size_t piece = std::min<std::size_t>(input.size(), std::numeric_limits<int>::max());
+        xmlParseChunk(m_state->context, input.data(), static_cast<int>(piece), 0);
+        input.remove_prefix(piece);
+    }
 }
 
 ConversionResult Flattener::finish()
@@ -402,6 +445,7 @@ ConversionResult Flattener::finish()
         // The push parser would call an empty input "extra content"; say what it is.
         m_state->failure = {ConversionStatus::ParseError, "Document is empty\n", 1, 1};
     }
+    parse(std::exchange(m_state->heldBack, {}));
     if (!m_state->stopped()) {
         xmlParseChunk(m_state->context, nullptr, 0, 1);
     }

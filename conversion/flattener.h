@@ -38,6 +38,9 @@ public:
     bool mayRetryWithHugeNodes() const;
 
 private:
+    bool holdBackCdata(std::string_view chunk);
+    void parse(std::string_view input);
+
     std::unique_ptr<FlattenerState> m_state;
 };
 
