@@ -47,25 +47,13 @@ std::string TemporaryPathBeside(const std::string& path, unsigned attempt)
            std::to_string(attempt) + ".tmp";
 }
 
-void WriteAll(int descriptor, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw WriteFailure(SystemReason(errno));
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
 } // namespace
 
 void DescriptorByteSink::write(std::string_view bytes)
 {
-    WriteAll(m_descriptor, bytes);
+    if (std::string failure = WriteFully(m_descriptor, bytes); !failure.empty()) {
+        throw WriteFailure(failure);
+    }
 }
 
 AtomicFileSink::AtomicFileSink(const std::string& targetPath) : m_resolvedPath(ResolveLinks(targetPath))
@@ -110,16 +98,18 @@ AtomicFileSink::~AtomicFileSink()
 
 void AtomicFileSink::write(std::string_view bytes)
 {
-    try {
-        WriteAll(m_descriptor, bytes);
-    } catch (const WriteFailure& e) {
-        discard();
-        fail(e.what());
+    if (!m_writer) {
+        m_writer = std::make_unique<BackgroundWriter>(m_descriptor);
     }
+    m_writer->write(bytes);
 }
 
 void AtomicFileSink::commit()
 {
+    if (m_writer) {
+        m_writer->finish();
+        m_writer.reset();
+    }
     const int descriptor = m_descriptor;
     m_descriptor = -1;
     if (::close(descriptor) != 0 || ::rename(m_temporaryPath.c_str(), m_resolvedPath.c_str()) != 0) {
@@ -138,6 +128,7 @@ void AtomicFileSink::fail(const std::string& reason) const
 
 void AtomicFileSink::discard()
 {
+    m_writer.reset();
     if (m_descriptor >= 0) {
         ::close(m_descriptor);
         m_descriptor = -1;

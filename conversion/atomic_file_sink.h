@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "background_writer.h"
 #include "byte_sink.h"
 
+#include <memory>
 #include <string>
 
 namespace plexaroute {
@@ -31,6 +33,7 @@ private:
     std::string m_resolvedPath; // the file that is finally replaced: symbolic links followed
     std::string m_temporaryPath;
     int m_descriptor = -1;
+    std::unique_ptr<BackgroundWriter> m_writer;
 };
 
 } // namespace plexaroute

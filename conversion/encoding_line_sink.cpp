@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace plexaroute {
 namespace {
@@ -45,6 +46,23 @@ char32_t DecodeUtf8(std::string_view text, std::size_t at, std::size_t& length)
     return codePoint;
 }
 
+// The end of the run of ASCII bytes that starts at `from`, eight bytes at a time where it can.
+std::size_t AsciiRunEnd(std::string_view text, std::size_t from)
+{
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+    std::size_t at = from;
+    for (std::uint64_t word = 0; at + sizeof word <= text.size(); at += sizeof word) {
+        std::memcpy(&word, text.data() + at, sizeof word);
+        if (word & kHighBits) {
+            break;
+        }
+    }
+    while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) {
+        ++at;
+    }
+    return at;
+}
+
 } // namespace
 
 EncodingLineSink::EncodingLineSink(ByteSink& output, OutputEncoding encoding) : m_output(output), m_encoding(encoding)
@@ -76,11 +94,9 @@ void EncodingLineSink::flush()
 void EncodingLineSink::appendWindows1252(std::string_view text)
 {
     for (std::size_t at = 0; at < text.size();) {
-        const auto next = text.begin() + static_cast<std::ptrdiff_t>(at);
-        const auto asciiEnd =
-            std::find_if(next, text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-        m_buffer.append(next, asciiEnd);
-        at = static_cast<std::size_t>(asciiEnd - text.begin());
+        const std::size_t asciiEnd = AsciiRunEnd(text, at);
+        m_buffer.append(text.substr(at, asciiEnd - at));
+        at = asciiEnd;
         if (at == text.size()) {
             break;
         }

@@ -29,7 +29,12 @@ constexpr std::string_view kLineEnd = "\r\n";
 // A text node made only of these is not part of the tree, as in a DOM that drops ignorable blanks.
 bool IsWhiteSpaceOnly(std::string_view text)
 {
-    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+    for (const char c : text) {
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Appends `value` without the five characters "&#13;", in one left-to-right pass.
