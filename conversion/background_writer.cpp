@@ -10,7 +10,7 @@
 namespace plexaroute {
 namespace {
 
-constexpr std::size_t kMaxQueued = 4;
+constexpr std::size_t kMaxQueued = 2;
 
 } // namespace
 

@@ -182,7 +182,7 @@ ConversionResult WriteTextFile(std::string_view text, const std::string& path, O
                                                      const std::size_t end = rest.find("\r\n");
                                                      const std::size_t length =
                                                          end == std::string_view::npos ? rest.size() : end + 2;
-                                                     sink.line(rest.substr(0, length), LineKind::None);
+                                                     sink.line({rest.substr(0, length)}, LineKind::None);
                                                      rest.remove_prefix(length);
                                                  }
                                                  return ConversionResult{};

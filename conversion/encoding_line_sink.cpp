@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace plexaroute {
 namespace {
@@ -65,67 +66,92 @@ std::size_t AsciiRunEnd(std::string_view text, std::size_t from)
 
 } // namespace
 
-EncodingLineSink::EncodingLineSink(ByteSink& output, OutputEncoding encoding) : m_output(output), m_encoding(encoding)
+EncodingLineSink::EncodingLineSink(ByteSink& output, OutputEncoding encoding)
+    : m_output(output), m_encoding(encoding), m_buffer(std::make_unique_for_overwrite<char[]>(kBufferSize)),
+      m_capacity(kBufferSize)
 {
-    m_buffer.reserve(kBufferSize);
 }
 
-void EncodingLineSink::line(std::string_view text, LineKind)
+void EncodingLineSink::line(LinePieces pieces, LineKind)
 {
     ++m_lineNumber;
-    if (m_buffer.size() + text.size() > kBufferSize) {
-        flush();
+    std::size_t size = 0;
+    for (const std::string_view piece : pieces) {
+        size += piece.size();
     }
-    if (m_encoding == OutputEncoding::Utf8) {
-        m_buffer.append(text);
-    } else {
-        appendWindows1252(text);
+    // Encoded, a line never takes more bytes than its UTF-8 form.
+    char* out = reserve(size);
+    for (const std::string_view& piece : pieces) {
+        if (m_encoding == OutputEncoding::Utf8) {
+            out = std::copy(piece.begin(), piece.end(), out);
+        } else if (const std::size_t at = encodeWindows1252(piece, out); at != std::string_view::npos) {
+            failUnrepresentable(pieces, &piece, at);
+        }
     }
+    m_used = static_cast<std::size_t>(out - m_buffer.get());
 }
 
 void EncodingLineSink::flush()
 {
-    if (!m_buffer.empty()) {
-        m_output.write(m_buffer);
-        m_buffer.clear();
+    if (m_used > 0) {
+        m_output.write({m_buffer.get(), m_used});
+        m_used = 0;
     }
 }
 
-void EncodingLineSink::appendWindows1252(std::string_view text)
+char* EncodingLineSink::reserve(std::size_t size)
 {
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t asciiEnd = AsciiRunEnd(text, at);
-        m_buffer.append(text.substr(at, asciiEnd - at));
+    if (m_used + size > m_capacity) {
+        flush();
+    }
+    if (size > m_capacity) {
+        m_capacity = size; // a single line longer than the usual buffer
+        m_buffer = std::make_unique_for_overwrite<char[]>(m_capacity);
+    }
+    return m_buffer.get() + m_used;
+}
+
+std::size_t EncodingLineSink::encodeWindows1252(std::string_view piece, char*& out)
+{
+    for (std::size_t at = 0; at < piece.size();) {
+        const std::size_t asciiEnd = AsciiRunEnd(piece, at);
+        out = std::copy(piece.begin() + static_cast<std::ptrdiff_t>(at),
+                        piece.begin() + static_cast<std::ptrdiff_t>(asciiEnd), out);
         at = asciiEnd;
-        if (at == text.size()) {
+        if (at == piece.size()) {
             break;
         }
         std::size_t length = 0;
-        const int encoded = Windows1252Byte(DecodeUtf8(text, at, length));
+        const int encoded = Windows1252Byte(DecodeUtf8(piece, at, length));
         if (encoded < 0) {
-            failUnrepresentable(text, at, length);
+            return at;
         }
-        m_buffer.push_back(static_cast<char>(encoded));
+        *out++ = static_cast<char>(encoded);
         at += length;
     }
+    return std::string_view::npos;
 }
 
-void EncodingLineSink::failUnrepresentable(std::string_view text, std::size_t at, std::size_t length) const
+void EncodingLineSink::failUnrepresentable(LinePieces pieces, const std::string_view* failing, std::size_t at) const
 {
-    std::size_t ignored = 0;
+    std::size_t length = 0;
     char codePoint[16];
-    std::snprintf(codePoint, sizeof codePoint, "U+%04X", static_cast<unsigned>(DecodeUtf8(text, at, ignored)));
-    std::string_view shown = text.substr(0, text.find("\r\n"));
+    std::snprintf(codePoint, sizeof codePoint, "U+%04X", static_cast<unsigned>(DecodeUtf8(*failing, at, length)));
+    std::string shown;
+    for (const std::string_view piece : pieces) {
+        shown.append(piece);
+    }
+    shown.resize(shown.find("\r\n") == std::string::npos ? shown.size() : shown.find("\r\n"));
     if (shown.size() > kShownLineLimit) {
         std::size_t cut = kShownLineLimit;
         while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) {
             --cut; // never split a character
         }
-        shown = shown.substr(0, cut);
+        shown.resize(cut);
     }
-    throw WriteFailure("The character \"" + std::string(text.substr(at, length)) + "\" (" + codePoint +
+    throw WriteFailure("The character \"" + std::string(failing->substr(at, length)) + "\" (" + codePoint +
                        ") cannot be written in windows-1252; it comes from output line " +
-                       std::to_string(m_lineNumber) + ": " + std::string(shown));
+                       std::to_string(m_lineNumber) + ": " + shown);
 }
 
 } // namespace plexaroute

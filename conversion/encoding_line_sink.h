@@ -4,6 +4,7 @@
 #include "byte_sink.h"
 #include "line_sink.h"
 
+#include <memory>
 #include <string>
 
 namespace plexaroute {
@@ -21,17 +22,23 @@ public:
     EncodingLineSink(ByteSink& output, OutputEncoding encoding);
 
     // Throws WriteFailure naming the character and the line when the encoding cannot hold it.
-    void line(std::string_view text, LineKind kind) override;
+    void line(LinePieces pieces, LineKind kind) override;
     // Hands the buffered bytes on; call before committing the byte sink.
     void flush();
 
 private:
-    void appendWindows1252(std::string_view text);
-    [[noreturn]] void failUnrepresentable(std::string_view text, std::size_t at, std::size_t length) const;
+    // Room for `size` more bytes at the end of the buffer, flushing or growing it as needed.
+    char* reserve(std::size_t size);
+    // Encodes `piece` at `out` and moves it on; returns where the piece holds a character
+    // windows-1252 lacks, or npos.
+    std::size_t encodeWindows1252(std::string_view piece, char*& out);
+    [[noreturn]] void failUnrepresentable(LinePieces pieces, const std::string_view* failing, std::size_t at) const;
 
     ByteSink& m_output;
     OutputEncoding m_encoding;
-    std::string m_buffer;
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_capacity;
+    std::size_t m_used = 0;
     unsigned long long m_lineNumber = 0;
 };
 

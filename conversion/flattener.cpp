@@ -91,7 +91,7 @@ struct FlattenerState
     std::vector<Frame> frames;
     Pending pending = Pending::None;
     std::string pendingValue;
-    std::string line; // reused for every line, so lines cost no allocation
+    std::string cleanedValue; // a text value without "&#13;", reused so that lines cost no allocation
     LineKind building = LineKind::None;
     unsigned long long lines = 0;
     bool sawInput = false;
@@ -145,35 +145,28 @@ struct FlattenerState
         }
     }
 
-    void emit(LineKind kind)
+    void emit(LineKind kind, LinePieces pieces)
     {
-        line.append(kLineEnd);
-        sink.line(line, kind);
+        building = kind;
+        sink.line(pieces, kind);
         ++lines;
         building = LineKind::None;
     }
 
-    void startLine(LineKind kind)
-    {
-        building = kind;
-        line.assign(path);
-        line.append(delimiter);
-    }
-
     void emitTextLine(std::string_view value)
     {
-        startLine(LineKind::Text);
-        AppendWithoutCarriageReturnReferences(line, value);
-        emit(LineKind::Text);
+        building = LineKind::Text;
+        if (value.find(kCarriageReturnReference) != std::string_view::npos) {
+            cleanedValue.clear();
+            AppendWithoutCarriageReturnReferences(cleanedValue, value);
+            value = cleanedValue;
+        }
+        emit(LineKind::Text, {path, delimiter, value, kLineEnd});
     }
 
     void emitNodeLine(std::string_view name, std::string_view value)
     {
-        startLine(LineKind::Other);
-        line.append(name);
-        line.append(delimiter);
-        line.append(value);
-        emit(LineKind::Other);
+        emit(LineKind::Other, {path, delimiter, name, delimiter, value, kLineEnd});
     }
 
     void flushPending()
@@ -246,8 +239,7 @@ void OnEndElement(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*)
         const State::Frame frame = s.frames.back();
         // A childless element below the root gives "path D name D"; the path already ends in its name.
         if (!frame.hasChildren && s.frames.size() > 1) {
-            s.startLine(LineKind::Other);
-            s.emit(LineKind::Other);
+            s.emit(LineKind::Other, {s.path, s.delimiter, kLineEnd});
         }
         s.frames.pop_back();
         s.path.resize(frame.pathStart);
