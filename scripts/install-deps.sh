@@ -6,6 +6,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     libxml2-dev qt6-base-dev libcli11-dev libgtest-dev
     xvfb xauth imagemagick xml2 clang libclang-rt-14-dev
+    bc time
 )
 
 missing=()
