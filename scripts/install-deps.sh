@@ -7,6 +7,7 @@ packages=(
     libxml2-dev qt6-base-dev libcli11-dev libgtest-dev
     xvfb xauth imagemagick xml2 clang libclang-rt-14-dev
     fonts-liberation
+    bc time
 )
 
 missing=()

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "paths.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 
 using namespace plexaroute;
 

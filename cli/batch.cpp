@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: MIT
+#include "batch.h"
+
+#include "paths.h"
+#include "xml_library.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace plexaroute {
+namespace {
+
+// Groups item indexes by the file they write, groups ordered by their first item.
+std::vector<std::vector<std::size_t>> GroupBySameOutput(const std::vector<BatchItem>& items)
+{
+    std::vector<std::vector<std::size_t>> groups;
+    std::map<std::filesystem::path, std::size_t> groupOfFile;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        std::error_code error;
+        std::filesystem::path key =
+            std::filesystem::weakly_canonical(std::filesystem::absolute(items[i].output), error);
+        if (error) {
+            key = items[i].output;
+        }
+        const auto [found, isNew] = groupOfFile.try_emplace(key, groups.size());
+        if (isNew) {
+            groups.emplace_back();
+        }
+        groups[found->second].push_back(i);
+    }
+    return groups;
+}
+
+} // namespace
+
+std::string OutputPathFor(const std::string& input, const std::string& outputFolder)
+{
+    const std::string folder = outputFolder.empty() ? GetFolderPath(input) : outputFolder;
+    const std::string name = RemoveExtension(GetFileName(input)) + ".csv";
+    return folder.empty() ? name : FixBackslashes(folder + kNativeSeparator + name);
+}
+
+void RunBatch(std::vector<BatchItem>& items, const ConversionOptions& options, unsigned jobs,
+              const std::function<void(std::size_t index)>& starting,
+              const std::function<void(const BatchItem&)>& report)
+{
+    EnsureXmlLibraryReady();
+    const std::vector<std::vector<std::size_t>> groups = GroupBySameOutput(items);
+    std::vector<char> done(items.size(), 0);
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::atomic<std::size_t> nextGroup{0};
+
+    const auto work = [&] {
+        for (std::size_t g = nextGroup++; g < groups.size(); g = nextGroup++) {
+            for (const std::size_t i : groups[g]) {
+                ConversionResult result = ConvertFile(items[i].input, items[i].output, options);
+                const std::lock_guard lock(mutex);
+                items[i].result = std::move(result);
+                done[i] = 1;
+                finished.notify_all();
+            }
+        }
+    };
+    std::vector<std::jthread> workers;
+    const std::size_t threads = std::max<std::size_t>(1, std::min<std::size_t>(jobs, groups.size()));
+    for (std::size_t t = 0; t < threads; ++t) {
+        workers.emplace_back(work);
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        starting(i);
+        std::unique_lock lock(mutex);
+        finished.wait(lock, [&] { return done[i] != 0; });
+        lock.unlock();
+        report(items[i]);
+    }
+}
+
+} // namespace plexaroute

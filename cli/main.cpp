@@ -1,0 +1,149 @@
+// SPDX-License-Identifier: MIT
+#include "batch.h"
+#include "paths.h"
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <map>
+#include <thread>
+#include <unistd.h>
+
+using namespace plexaroute;
+
+namespace {
+
+// Documented exit codes.
+constexpr int kAllConverted = 0;
+constexpr int kSomeFailed = 1;
+constexpr int kUsageError = 2;
+
+const std::map<std::string, std::string> kDelimiterWords = {
+    {"comma", ","}, {"comma-space", ", "}, {"semicolon", ";"}, {"tab", "\t"}};
+
+struct CommandLine
+{
+    std::vector<std::string> inputs;
+    std::string outputFolder;
+    std::string delimiter = "comma";
+    std::string encoding = "windows-1252";
+    unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
+};
+
+std::string DelimiterText(const std::string& word)
+{
+    const auto found = kDelimiterWords.find(word);
+    return found == kDelimiterWords.end() ? word : found->second;
+}
+
+// How a failed file is told on standard error.
+std::string FailureMessage(const BatchItem& item)
+{
+    switch (item.result.status) {
+    case ConversionStatus::ParseError:
+        return ParseErrorMessage(item.input, item.result);
+    case ConversionStatus::WriteError:
+        return item.result.description;
+    default:
+        return "Error converting " + item.input + ": " + item.result.description;
+    }
+}
+
+// A one-line progress display on standard error, shown only when that is a terminal.
+class ProgressLine
+{
+public:
+    ProgressLine() : m_enabled(isatty(STDERR_FILENO) != 0) {}
+    void show(std::size_t index, std::size_t count, const std::string& input)
+    {
+        if (m_enabled) {
+            std::cerr << "\r\033[K[" << index + 1 << "/" << count << "] Converting " << GetFileName(input)
+                      << std::flush;
+        }
+    }
+    void clear()
+    {
+        if (m_enabled) {
+            std::cerr << "\r\033[K" << std::flush;
+        }
+    }
+
+private:
+    bool m_enabled;
+};
+
+int ConvertStandardInput(const ConversionOptions& options)
+{
+    DescriptorByteSink output(STDOUT_FILENO);
+    const ConversionResult result = ConvertStream(STDIN_FILENO, output, options);
+    if (result) {
+        return kAllConverted;
+    }
+    std::cerr << FailureMessage({"standard input", "", result}) << '\n';
+    return kSomeFailed;
+}
+
+int ConvertFiles(const CommandLine& commandLine, const ConversionOptions& options)
+{
+    std::vector<BatchItem> items;
+    for (const std::string& input : commandLine.inputs) {
+        items.push_back({input, OutputPathFor(input, commandLine.outputFolder), {}});
+    }
+    ProgressLine progress;
+    bool anyFailed = false;
+    RunBatch(
+        items, options, commandLine.jobs,
+        [&](std::size_t index) { progress.show(index, items.size(), items[index].input); },
+        [&](const BatchItem& item) {
+            if (!item.result) {
+                progress.clear();
+                std::cerr << FailureMessage(item) << '\n';
+                anyFailed = true;
+            }
+        });
+    progress.clear();
+    return anyFailed ? kSomeFailed : kAllConverted;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CLI::App app{"Flattens KML and other XML files into delimited text: one line per value, each line the path of "
+                 "element names, then the value.",
+                 "kml2csv"};
+    app.set_version_flag("--version", std::string("kml2csv ") + PLEXAROUTE_VERSION);
+    app.footer("Exit status: 0 when every file converted, 1 when any failed, 2 for a usage error.");
+    CommandLine commandLine;
+    app.add_option("files", commandLine.inputs,
+                   "Input files; each becomes <name without its extension>.csv beside it. "
+                   "A single - reads standard input and writes standard output.")
+        ->required();
+    app.add_option("-o,--output-dir", commandLine.outputFolder, "Put every result into this existing folder");
+    app.add_option("-d,--delimiter", commandLine.delimiter,
+                   "comma (default), comma-space, semicolon, tab, or any other text used as it stands");
+    app.add_option("--encoding", commandLine.encoding, "Output encoding (default windows-1252)")
+        ->check(CLI::IsMember({"windows-1252", "utf-8"}));
+    app.add_option("-j,--jobs", commandLine.jobs, "Files converted at once (default: the number of cores)")
+        ->check(CLI::Range(1u, 1024u));
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int code = app.exit(e);
+        return code == 0 ? kAllConverted : kUsageError;
+    }
+
+    const bool standardInput = commandLine.inputs == std::vector<std::string>{"-"};
+    if (!standardInput &&
+        std::find(commandLine.inputs.begin(), commandLine.inputs.end(), "-") != commandLine.inputs.end()) {
+        std::cerr << "- (standard input) must be the only input.\n";
+        return kUsageError;
+    }
+    if (!commandLine.outputFolder.empty() && !FolderExists(commandLine.outputFolder)) {
+        std::cerr << "Folder does not exist. Please select another folder.\n";
+        return kUsageError;
+    }
+    const ConversionOptions options{DelimiterText(commandLine.delimiter), commandLine.encoding == "utf-8"
+                                                                              ? OutputEncoding::Utf8
+                                                                              : OutputEncoding::Windows1252};
+    return standardInput ? ConvertStandardInput(options) : ConvertFiles(commandLine, options);
+}

@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: MIT
+#include "background_writer.h"
+
+#include "conversion_result.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace plexaroute {
+namespace {
+
+constexpr std::size_t kMaxQueued = 2;
+
+} // namespace
+
+std::string WriteFully(int descriptor, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+        if (written < 0 && errno != EINTR) {
+            return std::strerror(errno);
+        }
+        bytes.remove_prefix(written < 0 ? 0 : static_cast<std::size_t>(written));
+    }
+    return {};
+}
+
+BackgroundWriter::BackgroundWriter(int descriptor)
+    : m_descriptor(descriptor), m_thread([this](std::stop_token stop) { run(stop); })
+{
+}
+
+BackgroundWriter::~BackgroundWriter()
+{
+    m_thread.request_stop();
+}
+
+void BackgroundWriter::write(std::string_view bytes)
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_queue.size() < kMaxQueued || !m_failure.empty(); });
+    throwIfFailed();
+    std::string buffer;
+    if (!m_spare.empty()) {
+        buffer = std::move(m_spare.back());
+        m_spare.pop_back();
+    }
+    buffer.assign(bytes);
+    m_queue.push_back(std::move(buffer));
+    m_changed.notify_all();
+}
+
+void BackgroundWriter::finish()
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] { return (m_queue.empty() && !m_writing) || !m_failure.empty(); });
+    throwIfFailed();
+}
+
+void BackgroundWriter::run(std::stop_token stop)
+{
+    std::unique_lock lock(m_mutex);
+    while (m_changed.wait(lock, stop, [&] { return !m_queue.empty(); })) {
+        std::string buffer = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_writing = true;
+        lock.unlock();
+        std::string failure = WriteFully(m_descriptor, buffer);
+        lock.lock();
+        m_writing = false;
+        m_spare.push_back(std::move(buffer));
+        if (!failure.empty()) {
+            m_failure = std::move(failure);
+            m_queue.clear();
+        }
+        m_changed.notify_all();
+    }
+}
+
+void BackgroundWriter::throwIfFailed() const
+{
+    if (!m_failure.empty()) {
+        throw WriteFailure(m_failure);
+    }
+}
+
+} // namespace plexaroute

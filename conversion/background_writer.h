@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace plexaroute {
+
+// Writes all of `bytes` to `descriptor`; returns the system's reason when it cannot, else empty.
+std::string WriteFully(int descriptor, std::string_view bytes);
+
+// Writes buffers to a descriptor on its own thread, so that parsing goes on while the system
+// copies the output. At most a few buffers wait at once, which bounds the memory it takes.
+class BackgroundWriter
+{
+public:
+    explicit BackgroundWriter(int descriptor);
+    // Stops the thread; buffers not yet written are dropped.
+    ~BackgroundWriter();
+    BackgroundWriter(const BackgroundWriter&) = delete;
+    BackgroundWriter& operator=(const BackgroundWriter&) = delete;
+
+    // Queues a copy of `bytes`; throws WriteFailure when an earlier write has failed.
+    void write(std::string_view bytes);
+    // Waits until everything queued is written; throws WriteFailure when anything failed.
+    void finish();
+
+private:
+    void run(std::stop_token stop);
+    void throwIfFailed() const;
+
+    int m_descriptor;
+    std::mutex m_mutex;
+    std::condition_variable_any m_changed;
+    std::deque<std::string> m_queue;
+    std::vector<std::string> m_spare; // written buffers kept for reuse
+    std::string m_failure;
+    bool m_writing = false;
+    std::jthread m_thread; // last: it starts after, and stops before, everything it uses
+};
+
+} // namespace plexaroute

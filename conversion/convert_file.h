@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "byte_sink.h"
+#include "conversion_result.h"
+#include "encoding_line_sink.h"
+#include "line_sink.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace plexaroute {
+
+struct ConversionOptions
+{
+    std::string delimiter = ",";                           // between path parts and before each value
+    OutputEncoding encoding = OutputEncoding::Windows1252; // of the output file
+};
+
+// Told how far a conversion has read; answers whether to go on (false cancels, and nothing is written).
+class ProgressObserver
+{
+public:
+    virtual ~ProgressObserver() = default;
+    // `total` is the input's size in bytes, 0 when unknown (a pipe).
+    virtual bool update(std::uint64_t bytesRead, std::uint64_t total) = 0;
+};
+
+// Flattens the regular file at `inputPath` into `sink`. A missing, unreadable or non-regular file
+// is a ParseError with the system's reason and line and position 0.
+ConversionResult FlattenFile(const std::string& inputPath, LineSink& sink, std::string_view delimiter,
+                             ProgressObserver* progress = nullptr);
+
+// Converts one input file into `outputPath`, replacing it only when the whole output is written.
+// A failure of any kind touches no output; an input that cannot be read touches nothing at all.
+ConversionResult ConvertFile(const std::string& inputPath, const std::string& outputPath,
+                             const ConversionOptions& options, ProgressObserver* progress = nullptr);
+
+// Converts the document read from `inputDescriptor` (a pipe such as standard input) into `output`.
+ConversionResult ConvertStream(int inputDescriptor, ByteSink& output, const ConversionOptions& options,
+                               ProgressObserver* progress = nullptr);
+
+// Writes `text` (UTF-8) to `path` in the given encoding, atomically; a WriteError result on failure.
+ConversionResult WriteTextFile(std::string_view text, const std::string& path,
+                               OutputEncoding encoding = OutputEncoding::Windows1252);
+
+} // namespace plexaroute

@@ -1,0 +1,157 @@
+// SPDX-License-Identifier: MIT
+#include "encoding_line_sink.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace plexaroute {
+namespace {
+
+constexpr std::size_t kBufferSize = 1 << 20;
+constexpr std::size_t kShownLineLimit = 200; // of a failing line, in a message
+
+// Windows-1252 bytes 0x80-0x9F; zero marks the five bytes the code page leaves undefined.
+constexpr std::array<char32_t, 32> kWindows1252High = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                                       0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// The windows-1252 byte of a code point, or -1 when the code page has none.
+int Windows1252Byte(char32_t codePoint)
+{
+    if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) {
+        return static_cast<int>(codePoint);
+    }
+    const auto found = std::find(kWindows1252High.begin(), kWindows1252High.end(), codePoint);
+    if (codePoint == 0 || found == kWindows1252High.end()) {
+        return -1;
+    }
+    return 0x80 + static_cast<int>(found - kWindows1252High.begin());
+}
+
+// Decodes the UTF-8 sequence at `at` (the parser hands over valid UTF-8 only); sets its length.
+char32_t DecodeUtf8(std::string_view text, std::size_t at, std::size_t& length)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+    const unsigned char lead = byte(0);
+    length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    length = std::min(length, text.size() - at);
+    char32_t codePoint = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        codePoint = (codePoint << 6) | (byte(i) & 0x3F);
+    }
+    return codePoint;
+}
+
+// The end of the run of ASCII bytes that starts at `from`, eight bytes at a time where it can.
+std::size_t AsciiRunEnd(std::string_view text, std::size_t from)
+{
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+    std::size_t at = from;
+    for (std::uint64_t word = 0; at + sizeof word <= text.size(); at += sizeof word) {
+        std::memcpy(&word, text.data() + at, sizeof word);
+        if (word & kHighBits) {
+            break;
+        }
+    }
+    while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) {
+        ++at;
+    }
+    return at;
+}
+
+} // namespace
+
+EncodingLineSink::EncodingLineSink(ByteSink& output, OutputEncoding encoding)
+    : m_output(output), m_encoding(encoding), m_buffer(std::make_unique_for_overwrite<char[]>(kBufferSize)),
+      m_capacity(kBufferSize)
+{
+}
+
+void EncodingLineSink::line(LinePieces pieces, LineKind)
+{
+    ++m_lineNumber;
+    std::size_t size = 0;
+    for (const std::string_view piece : pieces) {
+        size += piece.size();
+    }
+    // Encoded, a line never takes more bytes than its UTF-8 form.
+    char* out = reserve(size);
+    for (const std::string_view& piece : pieces) {
+        if (m_encoding == OutputEncoding::Utf8) {
+            out = std::copy(piece.begin(), piece.end(), out);
+        } else if (const std::size_t at = encodeWindows1252(piece, out); at != std::string_view::npos) {
+            failUnrepresentable(pieces, &piece, at);
+        }
+    }
+    m_used = static_cast<std::size_t>(out - m_buffer.get());
+}
+
+void EncodingLineSink::flush()
+{
+    if (m_used > 0) {
+        m_output.write({m_buffer.get(), m_used});
+        m_used = 0;
+    }
+}
+
+char* EncodingLineSink::reserve(std::size_t size)
+{
+    if (m_used + size > m_capacity) {
+        flush();
+    }
+    if (size > m_capacity) {
+        m_capacity = size; // a single line longer than the usual buffer
+        m_buffer = std::make_unique_for_overwrite<char[]>(m_capacity);
+    }
+    return m_buffer.get() + m_used;
+}
+
+std::size_t EncodingLineSink::encodeWindows1252(std::string_view piece, char*& out)
+{
+    for (std::size_t at = 0; at < piece.size();) {
+        const std::size_t asciiEnd = AsciiRunEnd(piece, at);
+        out = std::copy(piece.begin() + static_cast<std::ptrdiff_t>(at),
+                        piece.begin() + static_cast<std::ptrdiff_t>(asciiEnd), out);
+        at = asciiEnd;
+        if (at == piece.size()) {
+            break;
+        }
+        std::size_t length = 0;
+        const int encoded = Windows1252Byte(DecodeUtf8(piece, at, length));
+        if (encoded < 0) {
+            return at;
+        }
+        *out++ = static_cast<char>(encoded);
+        at += length;
+    }
+    return std::string_view::npos;
+}
+
+void EncodingLineSink::failUnrepresentable(LinePieces pieces, const std::string_view* failing, std::size_t at) const
+{
+    std::size_t length = 0;
+    char codePoint[16];
+    std::snprintf(codePoint, sizeof codePoint, "U+%04X", static_cast<unsigned>(DecodeUtf8(*failing, at, length)));
+    std::string shown;
+    for (const std::string_view piece : pieces) {
+        shown.append(piece);
+    }
+    shown.resize(shown.find("\r\n") == std::string::npos ? shown.size() : shown.find("\r\n"));
+    if (shown.size() > kShownLineLimit) {
+        std::size_t cut = kShownLineLimit;
+        while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) {
+            --cut; // never split a character
+        }
+        shown.resize(cut);
+    }
+    throw WriteFailure("The character \"" + std::string(failing->substr(at, length)) + "\" (" + codePoint +
+                       ") cannot be written in windows-1252; it comes from output line " +
+                       std::to_string(m_lineNumber) + ": " + shown);
+}
+
+} // namespace plexaroute

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "byte_sink.h"
+#include "line_sink.h"
+
+#include <memory>
+#include <string>
+
+namespace plexaroute {
+
+enum class OutputEncoding
+{
+    Windows1252, // single byte, no byte-order mark; other characters fail the file
+    Utf8         // no byte-order mark
+};
+
+// Encodes UTF-8 lines into the output encoding and passes them on through a large buffer.
+class EncodingLineSink : public LineSink
+{
+public:
+    EncodingLineSink(ByteSink& output, OutputEncoding encoding);
+
+    // Throws WriteFailure naming the character and the line when the encoding cannot hold it.
+    void line(LinePieces pieces, LineKind kind) override;
+    // Hands the buffered bytes on; call before committing the byte sink.
+    void flush();
+
+private:
+    // Room for `size` more bytes at the end of the buffer, flushing or growing it as needed.
+    char* reserve(std::size_t size);
+    // Encodes `piece` at `out` and moves it on; returns where the piece holds a character
+    // windows-1252 lacks, or npos.
+    std::size_t encodeWindows1252(std::string_view piece, char*& out);
+    [[noreturn]] void failUnrepresentable(LinePieces pieces, const std::string_view* failing, std::size_t at) const;
+
+    ByteSink& m_output;
+    OutputEncoding m_encoding;
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_capacity;
+    std::size_t m_used = 0;
+    unsigned long long m_lineNumber = 0;
+};
+
+} // namespace plexaroute

@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: MIT
+#include "temp_folder.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+
+using plexaroute::testing::ReadFile;
+using plexaroute::testing::TempFolder;
+
+namespace {
+
+constexpr const char* kDocument = "<kml><Document><name>Trip</name><Folder/></Document></kml>";
+
+struct ToolRun
+{
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+// Runs kml2csv with `arguments` (shell words) inside `folder`, standard input from `input`.
+ToolRun Kml2csv(const TempFolder& folder, const std::string& arguments, const std::string& input = "")
+{
+    folder.write(".stdin", input);
+    const std::string command =
+        "cd '" + folder.path() + "' && '" KML2CSV_PATH "' " + arguments + " <.stdin >.stdout 2>.stderr";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(folder.file(".stdout")),
+            ReadFile(folder.file(".stderr"))};
+}
+
+TEST(Kml2csv, ConvertsBesideTheInput)
+{
+    TempFolder folder;
+    folder.write("trip.kml", kDocument);
+    const ToolRun run = Kml2csv(folder, "trip.kml");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadFile(folder.file("trip.csv")), "kml,Document,name,Trip\r\nkml,Document,Folder,\r\n");
+}
+
+TEST(Kml2csv, OutputFolderAndTabDelimiter)
+{
+    TempFolder folder;
+    folder.write("old.route.kml", kDocument);
+    std::filesystem::create_directory(folder.file("out"));
+    const ToolRun run = Kml2csv(folder, "-o out -d tab old.route.kml");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(ReadFile(folder.file("out/old.route.csv")), "kml\tDocument\tname\tTrip\r\nkml\tDocument\tFolder\t\r\n");
+}
+
+TEST(Kml2csv, StandardInputToStandardOutput)
+{
+    TempFolder folder;
+    const ToolRun run = Kml2csv(folder, "-d ' | ' -", kDocument);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "kml | Document | name | Trip\r\nkml | Document | Folder | \r\n");
+}
+
+TEST(Kml2csv, FailuresAreReportedInInputOrderAndTheRestConverts)
+{
+    TempFolder folder;
+    folder.write("bad.kml", "<kml>\n<a></kml>");
+    folder.write("good.kml", kDocument);
+    const ToolRun run = Kml2csv(folder, "-j 2 missing.kml good.kml bad.kml");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "Error reading missing.kml\r\nerror:No such file or directory\r\nLine:0\r\nposition:0\n"
+                       "Error reading bad.kml\r\nerror:Opening and ending tag mismatch: a line 2 and kml\n\r\n"
+                       "Line:2\r\nposition:10\n");
+    EXPECT_EQ(folder.listing(), ".stderr .stdin .stdout bad.kml good.csv good.kml");
+}
+
+TEST(Kml2csv, LaterInputWinsASharedOutputWithSeveralJobs)
+{
+    TempFolder folder;
+    std::string arguments = "-j 2";
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "in" + std::to_string(i);
+        folder.write(name + ".kml", "<a><v>" + name + "</v></a>");
+        folder.write(name + ".xml", "<a><v>" + name + " xml</v></a>");
+        arguments += " " + name + ".kml " + name + ".xml";
+    }
+    ASSERT_EQ(Kml2csv(folder, arguments).exitCode, 0);
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "in" + std::to_string(i);
+        EXPECT_EQ(ReadFile(folder.file(name + ".csv")), "a,v," + name + " xml\r\n");
+    }
+}
+
+struct UsageCase
+{
+    const char* arguments;
+    int exitCode;
+    const char* outputStart; // on standard output, or on standard error when the code is 2
+};
+
+class Kml2csvUsage : public ::testing::TestWithParam<UsageCase>
+{
+};
+
+TEST_P(Kml2csvUsage, AnswersAsUsersExpect)
+{
+    TempFolder folder;
+    folder.write("a.kml", kDocument);
+    const ToolRun run = Kml2csv(folder, GetParam().arguments);
+    EXPECT_EQ(run.exitCode, GetParam().exitCode);
+    const std::string& shown = run.exitCode == 2 ? run.err : run.out;
+    EXPECT_EQ(shown.substr(0, std::string(GetParam().outputStart).size()), GetParam().outputStart) << shown;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Kml2csvUsage,
+    ::testing::Values(UsageCase{"--help", 0, "Flattens KML"}, UsageCase{"--version", 0, "kml2csv 1.0.0\n"},
+                      UsageCase{"", 2, "files is required"}, UsageCase{"--bogus a.kml", 2, "The following argument"},
+                      UsageCase{"-j 0 a.kml", 2, "--jobs"}, UsageCase{"--encoding latin9 a.kml", 2, "--encoding"},
+                      UsageCase{"- a.kml", 2, "- (standard input) must be the only input."},
+                      UsageCase{"-o nowhere a.kml", 2, "Folder does not exist. Please select another folder.\n"}));
+
+} // namespace

@@ -1,0 +1,176 @@
+// SPDX-License-Identifier: MIT
+#include "convert_file.h"
+#include "failing_byte_sink.h"
+#include "temp_folder.h"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace plexaroute;
+using plexaroute::testing::FailingByteSink;
+using plexaroute::testing::ReadFile;
+using plexaroute::testing::TempFolder;
+
+namespace {
+
+constexpr const char* kDocument = "<a><b>1</b><c>2</c></a>";
+constexpr const char* kLines = "a,b,1\r\na,c,2\r\n";
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat status
+    {
+    };
+    ::stat(path.c_str(), &status);
+    return status.st_mode & 07777;
+}
+
+// Stops the conversion the first time it is asked, as a window closing mid-run would.
+class CancelAtOnce : public ProgressObserver
+{
+public:
+    bool update(std::uint64_t, std::uint64_t) override { return false; }
+};
+
+TEST(ConvertFile, ReplacesAnEarlierOutputWhole)
+{
+    TempFolder folder;
+    const std::string output = folder.write("a.csv", std::string(1000, 'x'));
+    ASSERT_TRUE(ConvertFile(folder.write("a.kml", kDocument), output, {}));
+    EXPECT_EQ(ReadFile(output), kLines);
+    EXPECT_EQ(folder.listing(), "a.csv a.kml");
+}
+
+TEST(ConvertFile, EmptyRootGivesAnEmptyFile)
+{
+    TempFolder folder;
+    ASSERT_TRUE(ConvertFile(folder.write("a.kml", "<kml/>"), folder.file("a.csv"), {}));
+    EXPECT_TRUE(std::filesystem::exists(folder.file("a.csv")));
+    EXPECT_EQ(ReadFile(folder.file("a.csv")), "");
+}
+
+struct FailedConversionCase
+{
+    const char* name;
+    const char* document;
+    ConversionStatus status;
+    bool cancel;
+};
+
+class FailedConversion : public ::testing::TestWithParam<FailedConversionCase>
+{
+};
+
+TEST_P(FailedConversion, LeavesTheEarlierOutputAndNoTemporaryFile)
+{
+    TempFolder folder;
+    const std::string input = folder.write("a.kml", std::string(GetParam().document));
+    const std::string output = folder.write("a.csv", "earlier");
+    CancelAtOnce cancel;
+    const ConversionResult result = ConvertFile(input, output, {}, GetParam().cancel ? &cancel : nullptr);
+    EXPECT_EQ(result.status, GetParam().status);
+    EXPECT_EQ(ReadFile(output), "earlier");
+    EXPECT_EQ(folder.listing(), "a.csv a.kml");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FailedConversion,
+    ::testing::Values(FailedConversionCase{"MalformedLate", "<a><b>1</b><c>2</c>", ConversionStatus::ParseError, false},
+                      FailedConversionCase{"Unrepresentable", "<a>\u4E2D</a>", ConversionStatus::WriteError, false},
+                      FailedConversionCase{"Cancelled", "<a>1</a>", ConversionStatus::Cancelled, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ConvertFile, UnreadableInputTouchesNothing)
+{
+    TempFolder folder;
+    ASSERT_EQ(::mkfifo(folder.file("fifo.kml").c_str(), 0600), 0);
+    std::filesystem::create_directory(folder.file("dir.kml"));
+    struct Case
+    {
+        const char* input;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"missing.kml", "No such file or directory"}, Case{"dir.kml", "Is a directory"},
+                          Case{"fifo.kml", "Not a regular file"}}) {
+        const ConversionResult result = ConvertFile(folder.file(c.input), folder.file("out.csv"), {});
+        EXPECT_EQ(result.status, ConversionStatus::ParseError) << c.input;
+        EXPECT_EQ(result.description, c.reason);
+        EXPECT_EQ(result.line, 0);
+        EXPECT_EQ(result.column, 0);
+    }
+    EXPECT_EQ(folder.listing(), "dir.kml fifo.kml");
+}
+
+TEST(ConvertFile, UnwritableTargetsFailWithTheSystemsReason)
+{
+    TempFolder folder;
+    const std::string input = folder.write("a.kml", kDocument);
+    std::filesystem::create_directory(folder.file("taken.csv"));
+    const ConversionResult missingFolder = ConvertFile(input, folder.file("gone/a.csv"), {});
+    EXPECT_EQ(missingFolder.status, ConversionStatus::WriteError);
+    EXPECT_EQ(missingFolder.description, "Cannot write " + folder.file("gone/a.csv") + ": No such file or directory");
+    const ConversionResult folderInTheWay = ConvertFile(input, folder.file("taken.csv"), {});
+    EXPECT_EQ(folderInTheWay.description, "Cannot write " + folder.file("taken.csv") + ": Is a directory");
+}
+
+TEST(ConvertFile, KeepsTheTargetsPermissions)
+{
+    TempFolder folder;
+    const std::string output = folder.write("a.csv", "earlier");
+    ::chmod(output.c_str(), 0640);
+    ASSERT_TRUE(ConvertFile(folder.write("a.kml", kDocument), output, {}));
+    EXPECT_EQ(ModeOf(output), 0640u);
+}
+
+TEST(ConvertFile, NewFileFollowsTheUmask)
+{
+    TempFolder folder;
+    const mode_t mask = ::umask(022);
+    ASSERT_TRUE(ConvertFile(folder.write("a.kml", kDocument), folder.file("a.csv"), {}));
+    ::umask(mask);
+    EXPECT_EQ(ModeOf(folder.file("a.csv")), 0644u);
+}
+
+TEST(ConvertFile, WritesThroughASymbolicLink)
+{
+    TempFolder folder;
+    std::filesystem::create_directory(folder.file("real"));
+    const std::string real = folder.write("real/a.csv", "earlier");
+    std::filesystem::create_symlink("real/a.csv", folder.file("a.csv"));
+    ASSERT_TRUE(ConvertFile(folder.write("a.kml", kDocument), folder.file("a.csv"), {}));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.file("a.csv")));
+    EXPECT_EQ(ReadFile(real), kLines);
+}
+
+TEST(ConvertStream, FailingSinkGivesAWriteErrorAndNoCommit)
+{
+    TempFolder folder;
+    std::string document = "<a>";
+    for (int i = 0; i < 100000; ++i) {
+        document += "<b>value</b>";
+    }
+    document += "</a>";
+    const int input = ::open(folder.write("a.kml", document).c_str(), O_RDONLY);
+    FailingByteSink sink(4096);
+    const ConversionResult result = ConvertStream(input, sink, {});
+    ::close(input);
+    EXPECT_EQ(result.status, ConversionStatus::WriteError);
+    EXPECT_EQ(result.description, "No space left on device");
+    EXPECT_FALSE(sink.committed());
+}
+
+TEST(WriteTextFile, WritesExactlyTheText)
+{
+    TempFolder folder;
+    const std::string path = folder.write("t.csv", "a much longer earlier content");
+    ASSERT_TRUE(WriteTextFile("Zürich\r\n", path));
+    EXPECT_EQ(ReadFile(path), "Z\xFCrich\r\n");
+    ASSERT_TRUE(WriteTextFile("", path));
+    EXPECT_EQ(ReadFile(path), "");
+}
+
+} // namespace
