@@ -9,12 +9,15 @@
 #include "frame_style.h"
 #include "options_panel.h"
 #include "qt_dialogs.h"
+#include "sample_files.h"
+#include "settings_store.h"
+#include "startup_steps.h"
 #include "twips.h"
 
-#include <QDir>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -25,8 +28,6 @@
 
 namespace plexaroute {
 namespace {
-
-const QString kProductName = QStringLiteral("Plexaroute");
 
 QFont arialBold(qreal pointSize)
 {
@@ -40,17 +41,13 @@ QFont arialBold(qreal pointSize)
     return font;
 }
 
-QString besideProgram(const QString& name)
-{
-    return ProgramFolder() + QDir::separator() + name;
-}
-
 } // namespace
 
 Form1::Form1(Dialogs* dialogs)
     : m_ownDialogs(dialogs ? nullptr : std::make_unique<QtDialogs>(this)),
       m_dialogs(dialogs ? *dialogs : *m_ownDialogs), m_pointer(*this), m_fileList(new FileListView(m_pointer, this)),
-      m_options(new OptionsPanel(*this, m_dialogs)), m_progressBar(new QProgressBar(this))
+      m_options(new OptionsPanel(*this, m_dialogs)), m_progressBar(new QProgressBar(this)),
+      m_programFolder(ProgramFolder())
 {
     setWindowTitle(QStringLiteral("Form1"));
     m_fileList->setObjectName(QStringLiteral("ListView1"));
@@ -69,6 +66,7 @@ Form1::Form1(Dialogs* dialogs)
     move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->availableGeometry()).topLeft());
     setUpPointerHandlers();
     connect(pushButton(6), &QPushButton::clicked, this, &Form1::PushButton6_Click);
+    connect(pushButton(7), &QPushButton::clicked, this, &Form1::PushButton7_Click);
     m_fileList->setFocus();
 }
 
@@ -139,29 +137,48 @@ void Form1::loadHandCursor(const QString& path)
 
 void Form1::Form_Load()
 {
-    const QString handFile = besideProgram(QStringLiteral("HAND-M.CUR"));
+    const QString handFile = m_programFolder + QStringLiteral("/HAND-M.CUR");
     bool hasHandFile = false;
     StepRunner startUp(m_dialogs, TrapLocation(QStringLiteral("Form1"), QStringLiteral("Form_Load")));
     startUp.run({
+        {100, [this] { ApplySkin(*this, m_programFolder); }},
         {102, [&] { hasHandFile = QFileInfo::exists(handFile); }},
         {104,
          [&] {
              if (hasHandFile)
                  loadHandCursor(handFile);
          }},
+        // The first start records the sample files; the record stays empty while there are none.
+        {108,
+         [this] {
+             if (GetSetting(kSampleListSetting, QString()).isEmpty())
+                 RecordSampleList(m_programFolder);
+         }},
         {130, [this] { setWindowTitle(kProductName); }},
-        // The product name has no blank to cut at, so the whole name is the application title.
-        {130, [] { QGuiApplication::setApplicationDisplayName(kProductName); }},
+        {130, [this] { setWindowIcon(ProgramIcon()); }},
+        {130, [] { SetApplicationTitle(); }},
         {132, [this] { m_fileList->setHeaderLabel(QStringLiteral("KML File(s)")); }},
         {134, [this] { m_fileList->setColumnWidth(0, TwipsToPixels(7000, logicalDpiY())); }},
     });
     m_options->restore(startUp);
 }
 
+void Form1::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    QCoreApplication::quit();
+}
+
 void Form1::PushButton6_Click()
 {
     StepRunner(m_dialogs, TrapLocation(QStringLiteral("Form1"), QStringLiteral("PushButton6_Click")))
         .run({{100, [this] { m_fileList->clearRows(); }}});
+}
+
+void Form1::PushButton7_Click()
+{
+    StepRunner(m_dialogs, TrapLocation(QStringLiteral("Form1"), QStringLiteral("PushButton7_Click")))
+        .run({{100, [this] { LoadSampleFiles(*m_fileList, m_dialogs, m_programFolder); }}});
 }
 
 } // namespace plexaroute

@@ -29,6 +29,10 @@ public:
     // The start-up that runs before the window is first shown.
     void Form_Load();
 
+    // Where the program looks for its own files (the skin, the hand pointer, the samples); the
+    // folder of the program file unless a test points it elsewhere before Form_Load.
+    void setProgramFolder(const QString& folder) { m_programFolder = folder; }
+
     Dialogs& dialogs() const { return m_dialogs; }
     WindowPointer& pointer() { return m_pointer; }
     FileListView* fileList() const { return m_fileList; }
@@ -39,6 +43,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Closing the window ends the program, also while other windows are open; it saves nothing,
+    // since every setting was saved when it changed.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     QPushButton* addPushButton(int number, const QString& caption);
@@ -46,6 +53,7 @@ private:
     void setUpPointerHandlers();
     void loadHandCursor(const QString& path);
     void PushButton6_Click();
+    void PushButton7_Click();
 
     std::unique_ptr<Dialogs> m_ownDialogs;
     Dialogs& m_dialogs;
@@ -53,6 +61,7 @@ private:
     FileListView* m_fileList;
     OptionsPanel* m_options;
     QProgressBar* m_progressBar;
+    QString m_programFolder;
 };
 
 } // namespace plexaroute

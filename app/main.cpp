@@ -8,6 +8,8 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Plexaroute"));
+    // Lets the desktop match the window to its menu entry and the installed icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.plexaroute.Plexaroute"));
 
     plexaroute::Form1 form;
     form.Form_Load();

@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "desktop.h"
 #include "file_list_view.h"
-#include "form1.h"
 #include "options_panel.h"
-#include "scripted_dialogs.h"
-#include "settings_store.h"
-#include "temporary_settings.h"
+#include "started_window.h"
+#include "twips.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -16,33 +14,8 @@
 
 using namespace plexaroute;
 using plexaroute::test::ScriptedDialogs;
-using plexaroute::test::TemporarySettings;
-using Writes = QList<TemporarySettings::Write>;
-
-// A started window over a temporary store that held the given values before the start.
-class StartedWindow
-{
-public:
-    explicit StartedWindow(const Writes& stored = {})
-    {
-        for (const auto& [key, value] : stored)
-            SaveSetting(key, value);
-        m_form.Form_Load();
-        m_form.show();
-        m_form.activateWindow();
-        m_settings.clearWrites();
-    }
-
-    Form1& form() { return m_form; }
-    OptionsPanel& options() { return *m_form.options(); }
-    ScriptedDialogs& dialogs() { return m_dialogs; }
-    TemporarySettings& settings() { return m_settings; }
-
-private:
-    TemporarySettings m_settings;
-    ScriptedDialogs m_dialogs;
-    Form1 m_form{&m_dialogs};
-};
+using plexaroute::test::StartedWindow;
+using plexaroute::test::Writes;
 
 class Form1Test : public QObject
 {
@@ -54,6 +27,9 @@ private slots:
         StartedWindow window;
         OptionsPanel& options = window.options();
         QCOMPARE(window.form().windowTitle(), QString("Plexaroute"));
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QString("Plexaroute"));
+        const QList<QSize> iconSizes{{16, 16}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}};
+        QCOMPARE(window.form().windowIcon().availableSizes(), iconSizes);
         QVERIFY(options.option(1)->isChecked());
         QVERIFY(options.option(6)->isChecked());
         QCOMPARE(options.outputFolderBox()->text(), GetDesktopFolder());
@@ -62,6 +38,9 @@ private slots:
         QVERIFY(options.outputFolderFrame()->isEnabled());
         QCOMPARE(GetSetting("Text1", "absent"), GetDesktopFolder());
         QCOMPARE(window.form().fileList()->headerItem()->text(0), QString("KML File(s)"));
+        QCOMPARE(window.form().fileList()->columnCount(), 1);
+        QCOMPARE(window.form().fileList()->columnWidth(0), TwipsToPixels(7000, window.form().logicalDpiY()));
+        QVERIFY(window.settings().contains("Snapshot"));
         QVERIFY(window.dialogs().shown().isEmpty());
     }
 
@@ -80,6 +59,9 @@ private slots:
         QTest::newRow("both save options False")
             << Writes{{"Option6", "False"}, {"Option7", "False"}}
             << QList<bool>{true, false, false, false, false, false, false} << "|" << noError;
+        QTest::newRow("results beside the input files")
+            << Writes{{"Option6", "False"}, {"Option7", "True"}}
+            << QList<bool>{true, false, false, false, false, false, true} << "|" << noError;
         QTest::newRow("empty delimiter text")
             << Writes{{"Other", ""}} << QList<bool>{true, false, false, false, false, true, false} << "" << noError;
         QTest::newRow("a Boolean that does not convert")
@@ -162,7 +144,7 @@ private slots:
         QFETCH(QString, picked);
         QFETCH(QString, text1);
         QFETCH(QString, lastFolderDot);
-        StartedWindow window({{"Text1", "/kept/"}, {"LastFolderDot", "/before"}});
+        StartedWindow window(Writes{{"Text1", "/kept/"}, {"LastFolderDot", "/before"}});
         window.dialogs().queueFolder(picked);
         QTest::mouseClick(window.options().browseButton(), Qt::LeftButton);
         QCOMPARE(window.options().outputFolderBox()->text(), text1);

@@ -3,8 +3,9 @@
    buttons with a blue edge on focus, etched frames and a striped progress bar. The program applies
    it when this file lies beside it as x/o.cjs. */
 
+/* No background here: the window, its frames and option buttons keep the system's button-face
+   colour that the program gives them before it applies this file. */
 QWidget {
-    background-color: #e6e3dc;
     color: #1f2328;
 }
 
@@ -81,10 +82,6 @@ QLineEdit {
 QLineEdit:disabled {
     background-color: #efede8;
     color: #948e84;
-}
-
-QRadioButton, QCheckBox, QLabel {
-    background-color: transparent;
 }
 
 QRadioButton::indicator {

@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+#include "sample_files.h"
+
+#include "dialogs.h"
+#include "file_list_view.h"
+#include "file_listing.h"
+#include "paths.h"
+#include "sample_record.h"
+#include "settings_store.h"
+
+namespace plexaroute {
+
+void RecordSampleList(const QString& programFolder)
+{
+    const std::string folder = SampleFolderPath(programFolder.toStdString());
+    std::vector<std::string> paths;
+    for (const std::string& name : ListFilesInFolder(folder, "*.*"))
+        paths.push_back(folder + name);
+    SaveSetting(kSampleListSetting, QString::fromStdString(RecordSampleText(paths)));
+}
+
+void LoadSampleFiles(FileListView& list, Dialogs& dialogs, const QString& programFolder)
+{
+    // An absent record reads as the Boolean False, which names no file.
+    const QString stored = GetSetting(kSampleListSetting, SettingText(false));
+    for (const std::string& path : ReadSampleText(stored.toStdString())) {
+        const QString row = QString::fromStdString(path);
+        if (FileExists(path) && !IsInList(list, row))
+            list.appendPath(row);
+    }
+    if (dialogs.question(kOpenSampleFolderQuestion))
+        dialogs.openFolder(QString::fromStdString(SampleFolderPath(programFolder.toStdString())));
+}
+
+} // namespace plexaroute

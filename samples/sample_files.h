@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+
+namespace plexaroute {
+
+class Dialogs;
+class FileListView;
+
+inline const QString kSampleListSetting = QStringLiteral("Snapshot");
+
+inline const QString kOpenSampleFolderQuestion = QStringLiteral(
+    "Would you like this software to open the folder where these sample files are stored (so that you can view "
+    "them before working with them)?");
+
+// Records the full paths of the files in the Samples folder beside the program under "Snapshot".
+// With no sample files the record is the empty text, so the next start records it again.
+void RecordSampleList(const QString& programFolder);
+
+// Adds each recorded sample that still exists and is not listed yet, then offers to open the
+// Samples folder beside the program; the offer comes also when nothing was added.
+void LoadSampleFiles(FileListView& list, Dialogs& dialogs, const QString& programFolder);
+
+} // namespace plexaroute
