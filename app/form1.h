@@ -12,6 +12,7 @@ class QPushButton;
 namespace plexaroute {
 
 class Dialogs;
+class FileIntake;
 class FileListView;
 class OptionsPanel;
 
@@ -33,6 +34,7 @@ public:
     WindowPointer& pointer() { return m_pointer; }
     FileListView* fileList() const { return m_fileList; }
     OptionsPanel* options() const { return m_options; }
+    FileIntake* intake() const { return m_intake; }
     // number as in the name "PushButton1".."PushButton7".
     QPushButton* pushButton(int number) const;
     QProgressBar* progressBar() const { return m_progressBar; }
@@ -45,12 +47,15 @@ private:
     void setUpLook();
     void setUpPointerHandlers();
     void loadHandCursor(const QString& path);
+    void PushButton1_Click();
+    void PushButton4_Click();
     void PushButton6_Click();
 
     std::unique_ptr<Dialogs> m_ownDialogs;
     Dialogs& m_dialogs;
     WindowPointer m_pointer;
     FileListView* m_fileList;
+    FileIntake* m_intake = nullptr;
     OptionsPanel* m_options;
     QProgressBar* m_progressBar;
 };
