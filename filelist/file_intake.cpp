@@ -86,8 +86,6 @@ void FileIntake::startNext()
         else
             startScan(std::get<FolderRequest>(request));
     }
-    if (isIdle())
-        emit idle();
 }
 
 void FileIntake::startScan(const FolderRequest& request)

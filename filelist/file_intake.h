@@ -36,12 +36,8 @@ public:
     // is appended unchanged. Sets no busy mark.
     void addDropped(const QStringList& paths);
 
-    // Nothing is queued, being scanned or waiting to be appended.
+    // Everything asked for is in the list: nothing is queued, being scanned or waiting to go in.
     bool isIdle() const;
-
-signals:
-    // Everything asked for is in the list.
-    void idle();
 
 private:
     struct FolderRequest
