@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "form1.h"
 
+#include "add_buttons.h"
 #include "cursor_file.h"
 #include "desktop.h"
 #include "error_trap.h"
+#include "file_intake.h"
 #include "file_list_view.h"
 #include "form_layout.h"
 #include "frame_style.h"
@@ -65,8 +67,12 @@ Form1::Form1(Dialogs* dialogs)
     ApplyFormLayout(*this);
     move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->availableGeometry()).topLeft());
     setUpPointerHandlers();
+    m_intake = new FileIntake(*m_fileList, m_pointer, m_dialogs, this);
+    connect(pushButton(1), &QPushButton::clicked, this, &Form1::PushButton1_Click);
+    connect(pushButton(4), &QPushButton::clicked, this, &Form1::PushButton4_Click);
     connect(pushButton(6), &QPushButton::clicked, this, &Form1::PushButton6_Click);
     connect(pushButton(7), &QPushButton::clicked, this, &Form1::PushButton7_Click);
+    connect(m_fileList, &FileListView::pathsDropped, m_intake, &FileIntake::addDropped);
     m_fileList->setFocus();
 }
 
@@ -167,6 +173,18 @@ void Form1::closeEvent(QCloseEvent* event)
 {
     event->accept();
     QCoreApplication::quit();
+}
+
+void Form1::PushButton1_Click()
+{
+    StepRunner trap(m_dialogs, TrapLocation(QStringLiteral("Form1"), QStringLiteral("PushButton1_Click")));
+    AddPickedFiles(trap, m_dialogs, *m_intake);
+}
+
+void Form1::PushButton4_Click()
+{
+    StepRunner trap(m_dialogs, TrapLocation(QStringLiteral("Form1"), QStringLiteral("PushButton4_Click")));
+    AddFolderByExtension(trap, m_dialogs, *m_intake);
 }
 
 void Form1::PushButton6_Click()

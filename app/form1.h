@@ -12,6 +12,7 @@ class QPushButton;
 namespace plexaroute {
 
 class Dialogs;
+class FileIntake;
 class FileListView;
 class OptionsPanel;
 
@@ -37,6 +38,7 @@ public:
     WindowPointer& pointer() { return m_pointer; }
     FileListView* fileList() const { return m_fileList; }
     OptionsPanel* options() const { return m_options; }
+    FileIntake* intake() const { return m_intake; }
     // number as in the name "PushButton1".."PushButton7".
     QPushButton* pushButton(int number) const;
     QProgressBar* progressBar() const { return m_progressBar; }
@@ -52,6 +54,8 @@ private:
     void setUpLook();
     void setUpPointerHandlers();
     void loadHandCursor(const QString& path);
+    void PushButton1_Click();
+    void PushButton4_Click();
     void PushButton6_Click();
     void PushButton7_Click();
 
@@ -59,6 +63,7 @@ private:
     Dialogs& m_dialogs;
     WindowPointer m_pointer;
     FileListView* m_fileList;
+    FileIntake* m_intake = nullptr;
     OptionsPanel* m_options;
     QProgressBar* m_progressBar;
     QString m_programFolder;

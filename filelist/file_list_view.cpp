@@ -6,9 +6,12 @@
 #include "window_pointer.h"
 
 #include <QDir>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <algorithm>
 
 namespace plexaroute {
 
@@ -27,11 +30,21 @@ FileListView::FileListView(WindowPointer& windowPointer, QWidget* parent)
     header()->setStretchLastSection(false);
     setToolTip(kToolTip);
     viewport()->setMouseTracking(true);
+    viewport()->setAcceptDrops(true);
 }
 
 void FileListView::appendPath(const QString& path)
 {
     addTopLevelItem(new QTreeWidgetItem(QStringList{path}));
+}
+
+void FileListView::appendPaths(const QStringList& paths)
+{
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(paths.size());
+    for (const QString& path : paths)
+        rows.append(new QTreeWidgetItem(QStringList{path}));
+    addTopLevelItems(rows);
 }
 
 QString FileListView::rowText(int index) const
@@ -129,6 +142,46 @@ void FileListView::scrollNearEdges(int row, int y)
         if (row + 1 < rowCount())
             scrollToItem(topLevelItem(row + 1));
     }
+}
+
+void FileListView::dragEnterEvent(QDragEnterEvent* event)
+{
+    acceptPaths(event);
+}
+
+void FileListView::dragMoveEvent(QDragMoveEvent* event)
+{
+    acceptPaths(event);
+}
+
+void FileListView::dropEvent(QDropEvent* event)
+{
+    if (!acceptPaths(event))
+        return;
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        paths.append(url.toLocalFile());
+    emit pathsDropped(paths);
+}
+
+// Accepts a drag that carries local paths only, as a copy: a file manager must never take a drop
+// here for a move and delete the files it dragged.
+bool FileListView::acceptPaths(QDropEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    const bool localPaths =
+        !urls.isEmpty() && std::all_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+    const Qt::DropActions offered = event->possibleActions();
+    const Qt::DropAction action = offered.testFlag(Qt::CopyAction)   ? Qt::CopyAction
+                                  : offered.testFlag(Qt::LinkAction) ? Qt::LinkAction
+                                                                     : Qt::IgnoreAction;
+    if (!localPaths || action == Qt::IgnoreAction) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(action);
+    event->accept();
+    return true;
 }
 
 bool IsInList(const FileListView& list, const QString& text)

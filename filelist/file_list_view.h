@@ -10,7 +10,8 @@ namespace plexaroute {
 class WindowPointer;
 
 // The list of input files: one row per file, its full path as text, in the order of adding.
-// Duplicates are allowed. The Delete key and a double-click remove the selected row, and a row
+// Duplicates are allowed. Files and folders dragged from a file manager are handed on by
+// pathsDropped(). The Delete key and a double-click remove the selected row, and a row
 // dragged up or down swaps texts with the rows it passes; removing is refused while the window
 // is busy, reordering is not.
 class FileListView : public QTreeWidget
@@ -25,6 +26,7 @@ public:
     FileListView(WindowPointer& windowPointer, QWidget* parent);
 
     void appendPath(const QString& path);
+    void appendPaths(const QStringList& paths);
     int rowCount() const { return topLevelItemCount(); }
     // index counts from 0.
     QString rowText(int index) const;
@@ -33,17 +35,26 @@ public:
     void removeSelectedRow();
     void clearRows();
 
+signals:
+    // Local files and folders dropped from a file manager, full paths in the order dragged.
+    void pathsDropped(const QStringList& paths);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Only lists of local paths may be dropped; anything else shows the no-drop pointer.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void startRowDrag();
     void dragOver(const QPoint& position);
     void scrollNearEdges(int row, int y);
+    bool acceptPaths(QDropEvent* event);
 
     WindowPointer& m_windowPointer;
     QCursor m_dragCursor;

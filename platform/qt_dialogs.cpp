@@ -25,6 +25,24 @@ int showBox(QWidget* owner, QMessageBox::Icon icon, const QString& title, const 
     return box.exec();
 }
 
+// GTK's and the desktop portal's file dialogs match patterns case-sensitively, Qt's own dialog
+// does not; as on Windows "*.kml" must also show "TRACK.KML", so every letter of the patterns
+// becomes a class of both its cases: "KML Files (*.kml)" -> "KML Files (*.[kK][mM][lL])".
+QString caselessFilter(const QString& filter)
+{
+    const qsizetype patterns = filter.lastIndexOf(QLatin1Char('('));
+    if (patterns < 0)
+        return filter;
+    QString caseless = filter.left(patterns);
+    for (const QChar c : QStringView(filter).mid(patterns)) {
+        if (c.toLower() == c.toUpper())
+            caseless += c;
+        else
+            caseless += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
+    }
+    return caseless;
+}
+
 } // namespace
 
 QtDialogs::QtDialogs(QWidget* owner) : m_owner(owner) {}
@@ -55,7 +73,9 @@ QString QtDialogs::prompt(const QString& text, const QString& initialAnswer)
 
 QStringList QtDialogs::openFiles(const QString& title, const QString& filter)
 {
-    return QFileDialog::getOpenFileNames(m_owner, title, QString(), filter);
+    // The caption shows the filter's name alone, without the bracketed patterns.
+    return QFileDialog::getOpenFileNames(m_owner, title, QString(), caselessFilter(filter), nullptr,
+                                         QFileDialog::HideNameFilterDetails);
 }
 
 QString QtDialogs::chooseFolder(const QString& title, const QString& startFolder)

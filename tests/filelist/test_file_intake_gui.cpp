@@ -1,0 +1,328 @@
+// SPDX-License-Identifier: MIT
+#include "file_intake.h"
+#include "file_list_view.h"
+#include "file_tree.h"
+#include "folder_scan_job.h"
+#include "form1.h"
+#include "scripted_dialogs.h"
+#include "settings_store.h"
+#include "temporary_settings.h"
+
+#include <QMimeData>
+#include <QPushButton>
+#include <QtTest>
+#include <atomic>
+#include <memory>
+
+using namespace plexaroute;
+using plexaroute::test::ScriptedDialogs;
+using plexaroute::test::TemporarySettings;
+using plexaroute::testing::FileTree;
+using Shown = ScriptedDialogs::Shown;
+using Writes = QList<TemporarySettings::Write>;
+
+namespace {
+
+const QString kExtensionPrompt = QStringLiteral(
+    "Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all doc files, etc.)");
+
+// The folder tree the tests add from; "<tree>" in a table stands for its root.
+const std::vector<std::string> kTree{
+    "a.kml", "B.KML",  "notes.txt", "~lock.kml",   ".hidden.kml",      "sub/",   "sub/c.Kml",
+    "sub/d", "sub/~e", "sub/.f",    "sub/deeper/", "sub/deeper/g.kml", "empty/",
+};
+
+// The list's rows with the tree's root written "<tree>".
+QStringList Rows(const Form1& form, const FileTree& tree)
+{
+    QStringList rows;
+    for (int i = 0; i < form.fileList()->rowCount(); ++i)
+        rows << form.fileList()->rowText(i).replace(QString::fromStdString(tree.Root()), "<tree>");
+    return rows;
+}
+
+QString InTree(QString text, const FileTree& tree)
+{
+    return text.replace("<tree>", QString::fromStdString(tree.Root()));
+}
+
+// The rows of a large tree: enough folders and files that the rows take several turns to go in.
+std::vector<std::string> LargeTree(int folders, int filesEach)
+{
+    std::vector<std::string> lines;
+    for (int f = 0; f < folders; ++f) {
+        for (int i = 0; i < filesEach; ++i)
+            lines.push_back(QStringLiteral("f%1/%2.kml").arg(f, 3, 10, QChar('0')).arg(i).toStdString());
+    }
+    return lines;
+}
+
+} // namespace
+
+// The window over a temporary store and the tree, answering from the dialogs' queues.
+class IntakeWindow
+{
+public:
+    explicit IntakeWindow(const std::vector<std::string>& tree = kTree) : m_tree(tree) { m_form.show(); }
+
+    Form1& form() { return m_form; }
+    ScriptedDialogs& dialogs() { return m_dialogs; }
+    TemporarySettings& settings() { return m_settings; }
+    const FileTree& tree() const { return m_tree; }
+    QStringList rows() const { return Rows(m_form, m_tree); }
+    void click(int button) { m_form.pushButton(button)->click(); }
+    bool waitUntilIdle()
+    {
+        return QTest::qWaitFor([this] { return m_form.intake()->isIdle(); });
+    }
+
+private:
+    TemporarySettings m_settings;
+    ScriptedDialogs m_dialogs;
+    Form1 m_form{&m_dialogs};
+    FileTree m_tree;
+};
+
+class FileIntakeTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void addingPickedFiles_data()
+    {
+        QTest::addColumn<QStringList>("picked");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("cancelled") << QStringList{} << QStringList{};
+        QTest::newRow("one file, unchanged") << QStringList{"/data//x.kml"} << QStringList{"/data//x.kml"};
+        QTest::newRow("several, single separators") << QStringList{"/data//b.kml", "/data/a.KML", "/data/b.kml"}
+                                                    << QStringList{"/data/b.kml", "/data/a.KML", "/data/b.kml"};
+    }
+    void addingPickedFiles()
+    {
+        QFETCH(QStringList, picked);
+        QFETCH(QStringList, expected);
+        IntakeWindow window;
+        window.form().fileList()->appendPath("/data/b.kml");
+        window.dialogs().queueFiles(picked);
+
+        window.click(1);
+
+        const Shown dialog{"openFiles", "Add File(s) - Hold Ctrl to select multiple files", "KML Files (*.kml)"};
+        QCOMPARE(window.dialogs().shown(), QList<Shown>{dialog});
+        QCOMPARE(window.rows(), QStringList{"/data/b.kml"} + expected);
+    }
+
+    void addingAFolderByExtension_data()
+    {
+        QTest::addColumn<Writes>("stored");
+        QTest::addColumn<QString>("extension"); // the prompt's answer; empty cancels
+        QTest::addColumn<QString>("folder");    // the picker's answer; empty cancels
+        QTest::addColumn<QList<Shown>>("shown");
+        QTest::addColumn<Writes>("writes");
+        QTest::addColumn<QStringList>("expected");
+        const Shown promptKml{"prompt", kExtensionPrompt, "kml"};
+        const Shown picker{"chooseFolder", "Please select folder:", ""};
+        const Shown pickerAtTree{"chooseFolder", "Please select folder:", "<tree>"};
+        QTest::newRow("prompt cancelled") << Writes{} << ""
+                                          << "<tree>" << QList<Shown>{promptKml} << Writes{} << QStringList{};
+        QTest::newRow("picker cancelled, extension kept")
+            << Writes{{"LastFolder", "<tree>"}} << "txt"
+            << "" << QList<Shown>{promptKml, pickerAtTree} << Writes{{"Extension", "txt"}} << QStringList{};
+        QTest::newRow("stored capitals offered, any case matches")
+            << Writes{{"Extension", "KML"}, {"LastFolder", "/no/such/folder"}} << "KML"
+            << "<tree>" << QList<Shown>{{"prompt", kExtensionPrompt, "KML"}, picker}
+            << Writes{{"Extension", "KML"}, {"LastFolder", "<tree>"}}
+            << QStringList{"<tree>/a.kml", "<tree>/B.KML", "<tree>/sub/c.Kml", "<tree>/sub/deeper/g.kml"};
+        QTest::newRow("asterisk, every file")
+            << Writes{} << "*"
+            << "<tree>/sub" << QList<Shown>{promptKml, picker}
+            << Writes{{"Extension", "*"}, {"LastFolder", "<tree>/sub"}}
+            << QStringList{"<tree>/sub/c.Kml", "<tree>/sub/d", "<tree>/sub/deeper/g.kml"};
+        QTest::newRow("no matching file") << Writes{} << "doc"
+                                          << "<tree>" << QList<Shown>{promptKml, picker}
+                                          << Writes{{"Extension", "doc"}, {"LastFolder", "<tree>"}} << QStringList{};
+    }
+    void addingAFolderByExtension()
+    {
+        QFETCH(Writes, stored);
+        QFETCH(QString, extension);
+        QFETCH(QString, folder);
+        QFETCH(QList<Shown>, shown);
+        QFETCH(Writes, writes);
+        QFETCH(QStringList, expected);
+        IntakeWindow window;
+        for (auto& [key, value] : stored)
+            SaveSetting(key, InTree(value, window.tree()));
+        window.settings().clearWrites();
+        window.dialogs().queuePrompt(extension);
+        window.dialogs().queueFolder(InTree(folder, window.tree()));
+
+        window.click(4);
+        // The scan's rows come in later; until then the window shows it is busy.
+        const bool scanning = !window.settings().writes().isEmpty() && !folder.isEmpty();
+        QCOMPARE(window.form().pointer().isBusy(), scanning);
+        QVERIFY(window.waitUntilIdle());
+
+        for (Shown& dialog : shown)
+            dialog.detail = InTree(dialog.detail, window.tree());
+        for (auto& [key, value] : writes)
+            value = InTree(value, window.tree());
+        QCOMPARE(window.dialogs().shown(), shown);
+        QCOMPARE(window.settings().writes(), writes);
+        QCOMPARE(window.rows(), expected);
+        QVERIFY(!window.form().pointer().isBusy());
+    }
+
+    // Files picked while a scan runs come after the scan's rows, as the user asked for them.
+    void rowsKeepTheOrderOfTheUsersActions()
+    {
+        IntakeWindow window;
+        window.dialogs().queuePrompt("*");
+        window.dialogs().queueFolder(InTree("<tree>/sub/deeper", window.tree()));
+        window.dialogs().queueFiles({"/picked.kml"});
+
+        window.click(4);
+        window.click(1);
+        QVERIFY(window.waitUntilIdle());
+
+        QCOMPARE(window.rows(), (QStringList{"<tree>/sub/deeper/g.kml", "/picked.kml"}));
+    }
+
+    void droppingOnTheList_data()
+    {
+        QTest::addColumn<QStringList>("dragged"); // paths below the tree, or a whole address
+        QTest::addColumn<QString>("text");        // text dragged along
+        QTest::addColumn<bool>("busy");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("files unchanged, whatever their names")
+            << QStringList{"~lock.kml", ".hidden.kml", "gone.txt"} << "" << false << true
+            << QStringList{"<tree>/~lock.kml", "<tree>/.hidden.kml", "<tree>/gone.txt"};
+        QTest::newRow("a folder, every file below it")
+            << QStringList{"sub/"} << "" << false << true
+            << QStringList{"<tree>/sub/c.Kml", "<tree>/sub/d", "<tree>/sub/deeper/g.kml"};
+        QTest::newRow("mixed, in the dragged order")
+            << QStringList{"notes.txt", "sub/deeper", "a.kml", "sub/deeper"} << "" << false << true
+            << QStringList{"<tree>/notes.txt", "<tree>/sub/deeper/g.kml", "<tree>/a.kml", "<tree>/sub/deeper/g.kml"};
+        QTest::newRow("an empty folder") << QStringList{"empty"} << "" << false << true << QStringList{};
+        QTest::newRow("while busy") << QStringList{"sub/deeper", "a.kml"} << "" << true << true
+                                    << QStringList{"<tree>/sub/deeper/g.kml", "<tree>/a.kml"};
+        QTest::newRow("text refused") << QStringList{} << "a.kml" << false << false << QStringList{};
+        QTest::newRow("a web address refused")
+            << QStringList{"a.kml", "https://example.com/b.kml"} << "" << false << false << QStringList{};
+    }
+    void droppingOnTheList()
+    {
+        QFETCH(QStringList, dragged);
+        QFETCH(QString, text);
+        QFETCH(bool, busy);
+        QFETCH(bool, accepted);
+        QFETCH(QStringList, expected);
+        IntakeWindow window;
+        if (busy)
+            window.form().pointer().setShape(WindowPointer::Shape::Busy);
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& path : dragged)
+            urls << (path.contains("://") ? QUrl(path) : QUrl::fromLocalFile(InTree("<tree>/" + path, window.tree())));
+        if (!urls.isEmpty())
+            data.setUrls(urls);
+        if (!text.isEmpty())
+            data.setText(text);
+
+        QWidget* viewport = window.form().fileList()->viewport();
+        const QPoint centre = viewport->rect().center();
+        const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent enter(centre, offered, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        QDragMoveEvent move(centre, offered, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        QDropEvent drop(centre, offered, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &drop);
+        QVERIFY(window.waitUntilIdle());
+
+        QCOMPARE(enter.isAccepted(), accepted);
+        QCOMPARE(move.isAccepted(), accepted);
+        QCOMPARE(drop.isAccepted(), accepted);
+        if (accepted)
+            QCOMPARE(drop.dropAction(), Qt::CopyAction); // never a move that deletes the dragged files
+        QCOMPARE(window.rows(), expected);
+        QCOMPARE(window.form().pointer().isBusy(), busy);
+        QVERIFY(window.dialogs().shown().isEmpty());
+    }
+
+    // The scan reports from a thread of its own, folder by folder in order, and finished() last.
+    void theScanRunsOffTheWindowsThread()
+    {
+        FileTree tree(kTree);
+        FolderScanJob scan(QString::fromStdString(tree.Root()), "*.kml");
+        QStringList reports;
+        bool onWindowsThread = false;
+        const auto report = [&](const QString& what) {
+            onWindowsThread |= QThread::currentThread() == thread();
+            reports << what;
+        };
+        connect(
+            &scan, &FolderScanJob::filesFound, this,
+            [&](const QStringList& paths) { report(paths.join('|').remove(QString::fromStdString(tree.Root()))); },
+            Qt::DirectConnection);
+        std::atomic<bool> done = false;
+        const auto finish = [&] {
+            report("finished");
+            done = true;
+        };
+        connect(&scan, &FolderScanJob::finished, this, finish, Qt::DirectConnection);
+
+        scan.start();
+        QTRY_VERIFY(done);
+
+        QVERIFY(!onWindowsThread);
+        QCOMPARE(reports, (QStringList{"/a.kml|/B.KML", "/sub/c.Kml", "/sub/deeper/g.kml", "finished"}));
+    }
+
+    // The rows of a large scan go in slices over many turns of the event loop, so the window keeps
+    // answering while they come in; the scan itself runs on its own thread (above).
+    void theWindowAnswersDuringALargeScan()
+    {
+        const int folders = 40;
+        const int filesEach = 50;
+        IntakeWindow window(LargeTree(folders, filesEach));
+        window.dialogs().queuePrompt("kml");
+        window.dialogs().queueFolder(InTree("<tree>", window.tree()));
+        int turnsWhileFilling = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&] {
+            const int rows = window.form().fileList()->rowCount();
+            if (rows > 0 && rows < folders * filesEach)
+                ++turnsWhileFilling;
+        });
+        ticker.start(0);
+
+        window.click(4);
+        QVERIFY(window.waitUntilIdle());
+
+        QCOMPARE(window.form().fileList()->rowCount(), folders * filesEach);
+        QCOMPARE(window.rows().first(), QString("<tree>/f000/0.kml"));
+        QCOMPARE(window.rows().last(), QString("<tree>/f039/9.kml"));
+        QVERIFY2(turnsWhileFilling >= 3, qPrintable(QString::number(turnsWhileFilling)));
+    }
+
+    // Closing the window stops a running scan instead of waiting for the whole tree.
+    void closingTheWindowEndsAScan()
+    {
+        FileTree tree(LargeTree(200, 5));
+        TemporarySettings settings;
+        ScriptedDialogs dialogs;
+        auto form = std::make_unique<Form1>(&dialogs);
+        dialogs.queuePrompt("kml");
+        dialogs.queueFolder(QString::fromStdString(tree.Root()));
+        form->pushButton(4)->click();
+        QVERIFY(!form->intake()->isIdle());
+
+        form.reset();
+        QCoreApplication::processEvents(); // what the scan sent on the way out must reach nobody
+    }
+};
+
+QTEST_MAIN(FileIntakeTest)
+#include "test_file_intake_gui.moc"
