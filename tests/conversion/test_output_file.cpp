@@ -61,6 +61,12 @@ struct FailedConversionCase
     bool cancel;
 };
 
+// Names the case in test listings instead of a byte dump.
+void PrintTo(const FailedConversionCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class FailedConversion : public ::testing::TestWithParam<FailedConversionCase>
 {
 };
