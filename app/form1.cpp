@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "form1.h"
 
+#include "conversion_run.h"
 #include "cursor_file.h"
 #include "desktop.h"
 #include "error_trap.h"
@@ -8,6 +9,7 @@
 #include "form_layout.h"
 #include "frame_style.h"
 #include "options_panel.h"
+#include "progress_text_bar.h"
 #include "qt_dialogs.h"
 #include "twips.h"
 
@@ -50,7 +52,7 @@ QString besideProgram(const QString& name)
 Form1::Form1(Dialogs* dialogs)
     : m_ownDialogs(dialogs ? nullptr : std::make_unique<QtDialogs>(this)),
       m_dialogs(dialogs ? *dialogs : *m_ownDialogs), m_pointer(*this), m_fileList(new FileListView(m_pointer, this)),
-      m_options(new OptionsPanel(*this, m_dialogs)), m_progressBar(new QProgressBar(this))
+      m_options(new OptionsPanel(*this, m_dialogs)), m_progressBar(new ProgressTextBar(this))
 {
     setWindowTitle(QStringLiteral("Form1"));
     m_fileList->setObjectName(QStringLiteral("ListView1"));
@@ -69,6 +71,8 @@ Form1::Form1(Dialogs* dialogs)
     move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->availableGeometry()).topLeft());
     setUpPointerHandlers();
     connect(pushButton(6), &QPushButton::clicked, this, &Form1::PushButton6_Click);
+    m_conversionRun = new ConversionRun({*this, m_dialogs, m_pointer, *m_fileList, *m_options, *m_progressBar}, this);
+    connect(pushButton(2), &QPushButton::clicked, m_conversionRun, &ConversionRun::PushButton2_Click);
     m_fileList->setFocus();
 }
 

@@ -11,6 +11,7 @@ class QPushButton;
 
 namespace plexaroute {
 
+class ConversionRun;
 class Dialogs;
 class FileListView;
 class OptionsPanel;
@@ -36,6 +37,7 @@ public:
     // number as in the name "PushButton1".."PushButton7".
     QPushButton* pushButton(int number) const;
     QProgressBar* progressBar() const { return m_progressBar; }
+    ConversionRun* conversionRun() const { return m_conversionRun; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -53,6 +55,7 @@ private:
     FileListView* m_fileList;
     OptionsPanel* m_options;
     QProgressBar* m_progressBar;
+    ConversionRun* m_conversionRun;
 };
 
 } // namespace plexaroute
