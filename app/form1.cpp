@@ -2,6 +2,7 @@
 #include "form1.h"
 
 #include "add_buttons.h"
+#include "conversion_run.h"
 #include "cursor_file.h"
 #include "desktop.h"
 #include "error_trap.h"
@@ -10,6 +11,7 @@
 #include "form_layout.h"
 #include "frame_style.h"
 #include "options_panel.h"
+#include "progress_text_bar.h"
 #include "qt_dialogs.h"
 #include "sample_files.h"
 #include "settings_store.h"
@@ -48,7 +50,7 @@ QFont arialBold(qreal pointSize)
 Form1::Form1(Dialogs* dialogs)
     : m_ownDialogs(dialogs ? nullptr : std::make_unique<QtDialogs>(this)),
       m_dialogs(dialogs ? *dialogs : *m_ownDialogs), m_pointer(*this), m_fileList(new FileListView(m_pointer, this)),
-      m_options(new OptionsPanel(*this, m_dialogs)), m_progressBar(new QProgressBar(this)),
+      m_options(new OptionsPanel(*this, m_dialogs)), m_progressBar(new ProgressTextBar(this)),
       m_programFolder(ProgramFolder())
 {
     setWindowTitle(QStringLiteral("Form1"));
@@ -73,6 +75,8 @@ Form1::Form1(Dialogs* dialogs)
     connect(pushButton(6), &QPushButton::clicked, this, &Form1::PushButton6_Click);
     connect(pushButton(7), &QPushButton::clicked, this, &Form1::PushButton7_Click);
     connect(m_fileList, &FileListView::pathsDropped, m_intake, &FileIntake::addDropped);
+    m_conversionRun = new ConversionRun({*this, m_dialogs, m_pointer, *m_fileList, *m_options, *m_progressBar}, this);
+    connect(pushButton(2), &QPushButton::clicked, m_conversionRun, &ConversionRun::PushButton2_Click);
     m_fileList->setFocus();
 }
 

@@ -11,6 +11,7 @@ class QPushButton;
 
 namespace plexaroute {
 
+class ConversionRun;
 class Dialogs;
 class FileIntake;
 class FileListView;
@@ -42,6 +43,7 @@ public:
     // number as in the name "PushButton1".."PushButton7".
     QPushButton* pushButton(int number) const;
     QProgressBar* progressBar() const { return m_progressBar; }
+    ConversionRun* conversionRun() const { return m_conversionRun; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -67,6 +69,7 @@ private:
     OptionsPanel* m_options;
     QProgressBar* m_progressBar;
     QString m_programFolder;
+    ConversionRun* m_conversionRun;
 };
 
 } // namespace plexaroute

@@ -1,0 +1,497 @@
+// SPDX-License-Identifier: MIT
+#include "conversion_run.h"
+#include "error_trap.h"
+#include "failing_byte_sink.h"
+#include "file_list_view.h"
+#include "form1.h"
+#include "options_panel.h"
+#include "scripted_dialogs.h"
+#include "temp_folder.h"
+#include "temporary_settings.h"
+
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSemaphore>
+#include <QtTest>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+using namespace plexaroute;
+using plexaroute::test::ScriptedDialogs;
+using plexaroute::test::TemporarySettings;
+using plexaroute::testing::FailingByteSink;
+using plexaroute::testing::ReadFile;
+using plexaroute::testing::TempFolder;
+using Seen = QList<QPair<int, QString>>; // the bar's position and text as each file started
+using Shown = QList<ScriptedDialogs::Shown>;
+
+namespace {
+
+constexpr int kRunTimeout = 120000; // only a hung run gets near it
+
+QString q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+std::string Kml(const std::string& name)
+{
+    return "<kml><Document><name>" + name + "</name></Document></kml>";
+}
+
+std::string Csv(const std::string& name)
+{
+    return "kml;Document;name;" + name + "\r\n";
+}
+
+// A document of many small values: several read chunks and several output buffers long.
+std::string LargeKml(int values)
+{
+    std::string document = "<kml>";
+    for (int i = 0; i < values; ++i)
+        document += "<p>value number " + std::to_string(i) + "</p>\n";
+    return document + "</kml>";
+}
+
+ScriptedDialogs::Shown Notice(const QString& text)
+{
+    return {QStringLiteral("notice"), text, {}};
+}
+
+ScriptedDialogs::Shown RunError(const std::string& description)
+{
+    return {QStringLiteral("error"), ErrorBoxText(q(description), TrapLocation("Form1", "PushButton2_Click"), 162), {}};
+}
+
+bool HasTemporaryFiles(const std::string& folder)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() == ".tmp")
+            return true;
+    }
+    return false;
+}
+
+// Holds back the output's first bytes until the window's thread opens the gate; a window that
+// never gets to run its events fails the file instead of hanging the test.
+class GatedSink : public ByteSink
+{
+public:
+    GatedSink(QSemaphore& gate, std::unique_ptr<ByteSink> next) : m_gate(gate), m_next(std::move(next)) {}
+
+    void write(std::string_view bytes) override
+    {
+        if (!m_opened && !(m_opened = m_gate.tryAcquire(1, 30000)))
+            throw WriteFailure("The window never answered");
+        m_next->write(bytes);
+    }
+    void commit() override { m_next->commit(); }
+
+private:
+    QSemaphore& m_gate;
+    std::unique_ptr<ByteSink> m_next;
+    bool m_opened = false;
+};
+
+// Passes bytes on to the real output until `limit` of them have gone, then fails.
+class FailingAfter : public ByteSink
+{
+public:
+    FailingAfter(std::size_t limit, std::unique_ptr<ByteSink> next) : m_count(limit), m_next(std::move(next)) {}
+
+    void write(std::string_view bytes) override
+    {
+        m_count.write(bytes);
+        m_next->write(bytes);
+    }
+    void commit() override { m_next->commit(); }
+
+private:
+    FailingByteSink m_count;
+    std::unique_ptr<ByteSink> m_next;
+};
+
+} // namespace
+
+// A started window over a temporary settings store, with its input files in a temporary folder.
+class RunWindow
+{
+public:
+    RunWindow()
+    {
+        m_form->Form_Load();
+        m_form->show();
+        useOption(3); // "Semicolon"
+        QObject::connect(&run(), &ConversionRun::fileStarted, [this] {
+            m_seen.append({m_form->progressBar()->value(), m_form->progressBar()->text()});
+        });
+    }
+
+    Form1& form() { return *m_form; }
+    ConversionRun& run() { return *m_form->conversionRun(); }
+    ScriptedDialogs& dialogs() { return m_dialogs; }
+    const TempFolder& folder() const { return m_folder; }
+    const Seen& seen() const { return m_seen; }
+    std::string file(const std::string& name) const { return m_folder.file(name); }
+
+    // Writes the input `name` (unless content is null) and adds it to the list.
+    std::string add(const std::string& name, const char* content)
+    {
+        std::filesystem::create_directories(std::filesystem::path(file(name)).parent_path());
+        const std::string path = content ? m_folder.write(name, content) : file(name);
+        m_form->fileList()->appendPath(q(path));
+        return path;
+    }
+    void useOption(int number) { m_form->options()->option(number)->setChecked(true); }
+    void saveTo(const std::string& folder)
+    {
+        useOption(6);
+        m_form->options()->outputFolderBox()->setText(q(folder));
+    }
+    void start() { m_form->pushButton(2)->click(); }
+    void close() { m_form->close(); }
+    void destroyForm() { m_form.reset(); }
+
+private:
+    TemporarySettings m_settings;
+    ScriptedDialogs m_dialogs;
+    TempFolder m_folder;
+    std::unique_ptr<Form1> m_form = std::make_unique<Form1>(&m_dialogs);
+    Seen m_seen;
+};
+
+#define CONVERT(window)                                                                                                \
+    do {                                                                                                               \
+        (window).start();                                                                                              \
+        QTRY_VERIFY_WITH_TIMEOUT(!(window).run().isConverting(), kRunTimeout);                                         \
+    } while (false)
+
+class ConversionRunTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void workedExample_data()
+    {
+        QTest::addColumn<QString>("outputFolder"); // empty: beside the inputs
+        QTest::addColumn<QStringList>("outputs");
+        QTest::newRow("beside the originals") << QString() << QStringList{"Data/trip.csv", "maps/old.route.csv"};
+        QTest::newRow("into a folder") << "Out/" << QStringList{"Out/trip.csv", "Out/old.route.csv"};
+        QTest::newRow("folder without a trailing separator")
+            << "Out" << QStringList{"Out/trip.csv", "Out/old.route.csv"};
+    }
+    void workedExample()
+    {
+        QFETCH(QString, outputFolder);
+        QFETCH(QStringList, outputs);
+        RunWindow window;
+        window.add("Data/trip.kml", Kml("Trip").c_str());
+        window.add("maps/old.route.kml", Kml("Old").c_str());
+        std::filesystem::create_directory(window.file("Out"));
+        if (outputFolder.isEmpty())
+            window.useOption(7);
+        else
+            window.saveTo(window.file(outputFolder.toStdString()));
+
+        CONVERT(window);
+
+        QCOMPARE(ReadFile(window.file(outputs[0].toStdString())), Csv("Trip"));
+        QCOMPARE(ReadFile(window.file(outputs[1].toStdString())), Csv("Old"));
+        QCOMPARE(window.seen(), (Seen{{50, "Processing: trip.kml"}, {100, "Processing: old.route.kml"}}));
+        QCOMPARE(window.dialogs().shown(), Shown{Notice("Done.")});
+        QCOMPARE(window.form().progressBar()->value(), 0);
+        QCOMPARE(window.form().progressBar()->text(), QString("Progress Bar"));
+        QCOMPARE(window.form().pointer().shape(), WindowPointer::Shape::Default);
+        QVERIFY(!HasTemporaryFiles(window.file("Out")));
+    }
+
+    void oneFileShowsAHundredAndItsNameAsItIs()
+    {
+        RunWindow window;
+        window.add("100%p.kml", Kml("x").c_str());
+        window.useOption(7);
+        CONVERT(window);
+        QCOMPARE(window.seen(), (Seen{{100, "Processing: 100%p.kml"}}));
+    }
+
+    // Each case converts a.kml, b.kml and c.kml beside themselves; b is the one that varies.
+    void eachFileIsReportedAndTheOthersConverted_data()
+    {
+        QTest::addColumn<QString>("input");   // b.kml's content; null: the file is gone
+        QTest::addColumn<QString>("earlier"); // b.csv before the run; null: none
+        QTest::addColumn<QString>("message"); // what is shown for b, as a pattern; empty: nothing
+        QTest::addColumn<QString>("output");  // b.csv after the run; null: none
+        const QString none;
+        const QString malformed = "(?s)^Error reading .*/b\\.kml\r\nerror:.+\r\nLine:2\r\nposition:\\d+$";
+        QTest::newRow("malformed") << "<kml>\n<a>x</b>\n</kml>" << none << malformed << none;
+        QTest::newRow("malformed keeps an earlier output") << "<kml>\n<a>x</b>\n</kml>"
+                                                           << "earlier" << malformed << "earlier";
+        QTest::newRow("input deleted after it was added")
+            << none << "earlier"
+            << "^Error reading .*/b\\.kml\r\nerror:No such file or directory\r\nLine:0\r\nposition:0$"
+            << "earlier";
+        QTest::newRow("an earlier output is replaced") << q(Kml("B")) << "earlier" << QString() << q(Csv("B"));
+        QTest::newRow("root without children") << "<kml/>" << none << QString() << "";
+        QTest::newRow("a character the code page lacks") << q(Kml("\xe4\xb8\xad")) << "earlier"
+                                                         << "^Cannot write .*/b\\.csv: .*\r\nin Tessaline2021/08/31\\."
+                                                            "Form1\\.PushButton2_Click at line 162\r\r"
+                                                         << "earlier";
+    }
+    void eachFileIsReportedAndTheOthersConverted()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, earlier);
+        QFETCH(QString, message);
+        QFETCH(QString, output);
+        RunWindow window;
+        window.useOption(7);
+        window.add("a.kml", Kml("A").c_str());
+        window.add("b.kml", input.isNull() ? nullptr : input.toUtf8().constData());
+        window.add("c.kml", Kml("C").c_str());
+        if (!earlier.isNull())
+            window.folder().write("b.csv", earlier.toStdString());
+
+        CONVERT(window);
+
+        const Shown& shown = window.dialogs().shown();
+        QCOMPARE(shown.size(), message.isEmpty() ? 1 : 2);
+        if (!message.isEmpty())
+            QVERIFY2(QRegularExpression(message).match(shown[0].text).hasMatch(), qPrintable(shown[0].text));
+        QCOMPARE(shown.last(), Notice("Done."));
+        QCOMPARE(ReadFile(window.file("a.csv")), Csv("A"));
+        QCOMPARE(ReadFile(window.file("c.csv")), Csv("C"));
+        QCOMPARE(std::filesystem::exists(window.file("b.csv")), !output.isNull());
+        QCOMPARE(q(ReadFile(window.file("b.csv"))), output.isNull() ? QString("") : output);
+        QVERIFY(!HasTemporaryFiles(window.folder().path()));
+    }
+
+    // b.csv's sink fails; a and c are converted into Out/ all the same.
+    void writeFailuresAreReportedAndTheRunGoesOn_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QStringList>("failed");
+        QTest::newRow("full disk") << 0 << "No space left on device" << QStringList{"b"};
+        QTest::newRow("a write failing half-way") << 10 << "No space left on device" << QStringList{"b"};
+        QTest::newRow("read-only output") << -1 << "Permission denied" << QStringList{"b"};
+        QTest::newRow("output folder removed") << -2 << "No such file or directory" << QStringList{"b", "c"};
+    }
+    void writeFailuresAreReportedAndTheRunGoesOn()
+    {
+        QFETCH(int, fault);
+        QFETCH(QString, reason);
+        QFETCH(QStringList, failed);
+        RunWindow window;
+        for (const char* name : {"a", "b", "c"})
+            window.add(std::string(name) + ".kml", Kml(name).c_str());
+        const std::string out = window.file("Out");
+        std::filesystem::create_directory(out);
+        window.folder().write("Out/b.csv", "earlier");
+        window.saveTo(out + "/");
+        window.run().setOutputSinkFactory([&](const std::string& path) -> std::unique_ptr<ByteSink> {
+            if (!path.ends_with("/b.csv"))
+                return MakeAtomicFileSink(path);
+            if (fault == -1)
+                throw WriteFailure("Permission denied");
+            if (fault == -2)
+                std::filesystem::remove_all(out);
+            return fault < 0 ? MakeAtomicFileSink(path)
+                             : std::make_unique<FailingAfter>(fault, MakeAtomicFileSink(path));
+        });
+
+        CONVERT(window);
+
+        Shown expected;
+        for (const QString& name : failed)
+            expected.append(
+                RunError("Cannot write " + out + "/" + name.toStdString() + ".csv: " + reason.toStdString()));
+        expected.append(Notice("Done."));
+        QCOMPARE(window.dialogs().shown(), expected);
+        if (!failed.contains("c")) {
+            QCOMPARE(ReadFile(out + "/a.csv"), Csv("a"));
+            QCOMPARE(ReadFile(out + "/c.csv"), Csv("c"));
+            QCOMPARE(ReadFile(out + "/b.csv"), std::string("earlier"));
+            QVERIFY(!HasTemporaryFiles(out));
+        }
+    }
+
+    void withoutASaveOptionNothingIsWritten()
+    {
+        RunWindow window;
+        window.saveTo(window.folder().path());
+        window.form().options()->option(6)->setAutoExclusive(false);
+        window.form().options()->option(6)->setChecked(false);
+        window.add("a.kml", Kml("A").c_str());
+        CONVERT(window);
+        QCOMPARE(window.dialogs().shown(),
+                 (Shown{RunError("Cannot write a.csv: no save option is selected"), Notice("Done.")}));
+        QCOMPARE(q(window.folder().listing()), QString("a.kml"));
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<bool>("withRow");
+        QTest::addColumn<QString>("outputFolder");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no files") << false << ""
+                                  << "No files added.";
+        QTest::newRow("missing output folder") << true << "missing/"
+                                               << "Folder does not exist. Please select another folder.";
+    }
+    void refusals()
+    {
+        QFETCH(bool, withRow);
+        QFETCH(QString, outputFolder);
+        QFETCH(QString, message);
+        RunWindow window;
+        window.saveTo(window.file(outputFolder.toStdString()));
+        if (withRow)
+            window.add("a.kml", Kml("A").c_str());
+        window.start();
+        QCOMPARE(window.dialogs().shown(), Shown{Notice(message)});
+        QVERIFY(!window.run().isConverting());
+        QVERIFY(window.seen().isEmpty());
+        QCOMPARE(window.form().progressBar()->text(), QString("Progress Bar"));
+        QVERIFY(!std::filesystem::exists(window.file("a.csv")));
+    }
+
+    void aSecondClickDuringARunDoesNothing()
+    {
+        RunWindow window;
+        window.useOption(7);
+        window.add("a.kml", Kml("A").c_str());
+        window.add("b.kml", Kml("B").c_str());
+        QObject::connect(&window.run(), &ConversionRun::fileStarted, [&] { window.start(); });
+        CONVERT(window);
+        QCOMPARE(window.seen().size(), 2);
+        QCOMPARE(window.dialogs().shown(), Shown{Notice("Done.")});
+        QCOMPARE(ReadFile(window.file("b.csv")), Csv("B"));
+    }
+
+    void rowsRemovedDuringARun_data()
+    {
+        QTest::addColumn<QList<int>>("removed"); // rows taken away as the first file starts, last first
+        QTest::addColumn<Seen>("seen");
+        QTest::addColumn<QString>("outputs");
+        QTest::newRow("the rows after the first")
+            << QList<int>{2, 1} << Seen{{33, "Processing: a.kml"}} << "a.csv a.kml b.kml c.kml";
+        QTest::newRow("the first row") << QList<int>{0} << Seen{{33, "Processing: a.kml"}, {100, "Processing: c.kml"}}
+                                       << "a.csv a.kml b.kml c.csv c.kml";
+        QTest::newRow("all rows") << QList<int>{2, 1, 0} << Seen{{33, "Processing: a.kml"}}
+                                  << "a.csv a.kml b.kml c.kml";
+    }
+    void rowsRemovedDuringARun()
+    {
+        QFETCH(QList<int>, removed);
+        QFETCH(Seen, seen);
+        QFETCH(QString, outputs);
+        RunWindow window;
+        window.useOption(7);
+        for (const char* name : {"a", "b", "c"})
+            window.add(std::string(name) + ".kml", Kml(name).c_str());
+        bool first = true;
+        QObject::connect(&window.run(), &ConversionRun::fileStarted, [&] {
+            if (!std::exchange(first, false)) {
+                return;
+            }
+            for (int row : removed)
+                delete window.form().fileList()->takeTopLevelItem(row);
+        });
+        CONVERT(window);
+        QCOMPARE(window.seen(), seen);
+        QCOMPARE(window.dialogs().shown(), Shown{Notice("Done.")});
+        QCOMPARE(q(window.folder().listing()), outputs);
+    }
+
+    void theWindowAnswersEventsDuringALongFile()
+    {
+        RunWindow window;
+        window.useOption(7);
+        constexpr int kValues = 300000;
+        window.add("big.kml", LargeKml(kValues).c_str());
+        QSemaphore gate;
+        window.run().setOutputSinkFactory(
+            [&](const std::string& path) { return std::make_unique<GatedSink>(gate, MakeAtomicFileSink(path)); });
+        int ticks = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (window.run().isConverting() && ++ticks == 1)
+                gate.release();
+        });
+        QObject::connect(&window.run(), &ConversionRun::fileStarted, [&] { timer.start(0); });
+        CONVERT(window);
+        QVERIFY(ticks > 0);
+        QCOMPARE(window.dialogs().shown(), Shown{Notice("Done.")});
+        const std::string output = ReadFile(window.file("big.csv"));
+        QCOMPARE(std::count(output.begin(), output.end(), '\n'), kValues);
+    }
+
+    void closingDuringARunEndsItAndLeavesNoPartialOutput()
+    {
+        RunWindow window;
+        window.useOption(7);
+        window.add("big.kml", LargeKml(300000).c_str());
+        window.add("next.kml", Kml("next").c_str());
+        window.folder().write("big.csv", "earlier");
+        QSemaphore gate;
+        window.run().setOutputSinkFactory(
+            [&](const std::string& path) { return std::make_unique<GatedSink>(gate, MakeAtomicFileSink(path)); });
+        QObject::connect(&window.run(), &ConversionRun::fileStarted, [&] {
+            window.close();
+            gate.release();
+        });
+        window.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.seen().isEmpty(), kRunTimeout);
+        QVERIFY(!window.run().isConverting());
+        window.destroyForm(); // waits for the worker to notice
+        QVERIFY(window.dialogs().shown().isEmpty());
+        QCOMPARE(ReadFile(window.file("big.csv")), std::string("earlier"));
+        QCOMPARE(q(window.folder().listing()), QString("big.csv big.kml next.kml"));
+    }
+
+    // Without a limit the reader would chase the writer until the writer stops.
+    void anInputGrowingWhileReadIsNeverAHang()
+    {
+        RunWindow window;
+        window.useOption(7);
+        // Long enough that the writer below is appending before the reader gets to the end.
+        std::string unfinished = LargeKml(80000);
+        unfinished.resize(unfinished.size() - 6);
+        const std::string path = window.add("grows.kml", unfinished.c_str());
+        constexpr std::size_t kCap = std::size_t{1} << 30;
+        std::atomic<bool> stop = false;
+        std::atomic<std::size_t> appended = 0;
+        bool endedFirst = false;
+        std::jthread writer; // a failing check leaves the test here: the writer is stopped and joined
+        QObject::connect(&window.run(), &ConversionRun::fileStarted, [&] {
+            writer = std::jthread([&](std::stop_token stopToken) {
+                std::ofstream file(path, std::ios::app | std::ios::binary);
+                const std::string block = LargeKml(50000).substr(5, 1 << 20);
+                while (!stop && !stopToken.stop_requested() && appended < kCap) {
+                    file << block << std::flush;
+                    appended += block.size();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            });
+        });
+        // The bar goes back to 0 as the run ends: stop the writer there and then.
+        QObject::connect(window.form().progressBar(), &QProgressBar::valueChanged, [&](int value) {
+            if (value == 0 && !stop.exchange(true))
+                endedFirst = appended < kCap;
+        });
+        CONVERT(window);
+        QVERIFY(endedFirst);
+        const Shown& shown = window.dialogs().shown();
+        QCOMPARE(shown.size(), 2);
+        QVERIFY2(shown[0].text.startsWith(q("Error reading " + path + "\r\nerror:")), qPrintable(shown[0].text));
+        QVERIFY(!std::filesystem::exists(window.file("grows.csv")));
+    }
+};
+
+QTEST_MAIN(ConversionRunTest)
+#include "test_conversion_run_gui.moc"
