@@ -200,7 +200,7 @@ void Form1::PushButton6_Click()
 void Form1::PushButton7_Click()
 {
     StepRunner(m_dialogs, TrapLocation(QStringLiteral("Form1"), QStringLiteral("PushButton7_Click")))
-        .run({{100, [this] { LoadSampleFiles(*m_fileList, m_dialogs, m_programFolder); }}});
+        .run({{100, [this] { LoadSampleFiles(*m_intake, m_dialogs, m_programFolder); }}});
 }
 
 } // namespace plexaroute

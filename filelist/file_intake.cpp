@@ -44,6 +44,12 @@ void FileIntake::addFiles(const QStringList& paths)
     startNext();
 }
 
+void FileIntake::addUnlistedFiles(const QStringList& paths)
+{
+    m_requests.emplace_back(UnlistedFiles{paths});
+    startNext();
+}
+
 void FileIntake::addFolder(const QString& folder, const QString& pattern, bool busy)
 {
     if (busy) {
@@ -83,15 +89,25 @@ void FileIntake::startNext()
         m_requests.pop_front();
         if (const auto* files = std::get_if<QStringList>(&request))
             m_list.appendPaths(*files);
+        else if (const auto* unlisted = std::get_if<UnlistedFiles>(&request))
+            appendUnlisted(unlisted->paths);
         else
             startScan(std::get<FolderRequest>(request));
+    }
+}
+
+void FileIntake::appendUnlisted(const QStringList& paths)
+{
+    for (const QString& path : paths) {
+        if (!IsInList(m_list, path))
+            m_list.appendPath(path);
     }
 }
 
 void FileIntake::startScan(const FolderRequest& request)
 {
     m_scanShowsBusy = request.busy;
-    m_scan = std::make_unique<FolderScanJob>(request.folder, request.pattern);
+    m_scan = std::make_unique<FolderScanJob>(request.folder, request.pattern, m_folderTreeScan);
     connect(m_scan.get(), &FolderScanJob::filesFound, this, [this](const QStringList& paths) { arrive(paths); });
     connect(m_scan.get(), &FolderScanJob::failed, this, [this](const QString& description, int statement) {
         arrive(Failure{description, statement});

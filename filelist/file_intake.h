@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "folder_scan_job.h"
+
 #include <QObject>
 #include <QStringList>
 #include <deque>
@@ -11,7 +13,6 @@ namespace plexaroute {
 
 class Dialogs;
 class FileListView;
-class FolderScanJob;
 class WindowPointer;
 
 // Adds paths to the file list in the order the user asked for them. Folders are scanned on a
@@ -29,6 +30,9 @@ public:
 
     // Appends the paths unchanged.
     void addFiles(const QStringList& paths);
+    // Appends each path that no row holds yet (letter case counts) when its turn comes, so rows
+    // that earlier requests bring in count too.
+    void addUnlistedFiles(const QStringList& paths);
     // Appends the files of folder and all its subfolders that match pattern (ScanFolderTree).
     // With busy the window shows its busy mark from now until they are all in.
     void addFolder(const QString& folder, const QString& pattern, bool busy);
@@ -39,6 +43,9 @@ public:
     // Everything asked for is in the list: nothing is queued, being scanned or waiting to go in.
     bool isIdle() const;
 
+    // How folder trees are read from now on; tests stand in for the file system with it.
+    void setFolderTreeScan(FolderTreeScan scan) { m_folderTreeScan = std::move(scan); }
+
 private:
     struct FolderRequest
     {
@@ -46,7 +53,11 @@ private:
         QString pattern;
         bool busy = false;
     };
-    using Request = std::variant<QStringList, FolderRequest>;
+    struct UnlistedFiles
+    {
+        QStringList paths;
+    };
+    using Request = std::variant<QStringList, UnlistedFiles, FolderRequest>;
 
     struct Failure
     {
@@ -60,6 +71,7 @@ private:
     using Arrival = std::variant<QStringList, Failure, ScanEnd>;
 
     void startNext();
+    void appendUnlisted(const QStringList& paths);
     void startScan(const FolderRequest& request);
     void arrive(Arrival arrival);
     void scheduleDelivery();
@@ -72,6 +84,7 @@ private:
     Dialogs& m_dialogs;
     std::deque<Request> m_requests;
     std::deque<Arrival> m_arrivals;
+    FolderTreeScan m_folderTreeScan = ScanFolderTree;
     std::unique_ptr<FolderScanJob> m_scan;
     bool m_scanShowsBusy = false;
     int m_busyRequests = 0;

@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "folder_scan_job.h"
 
-#include "folder_scan.h"
-
 #include <QFile>
 
 namespace plexaroute {
 
-FolderScanJob::FolderScanJob(const QString& folder, const QString& pattern, QObject* parent)
-    : QObject(parent), m_folder(QFile::encodeName(folder)), m_pattern(pattern.toUtf8())
+FolderScanJob::FolderScanJob(const QString& folder, const QString& pattern, FolderTreeScan scan, QObject* parent)
+    : QObject(parent), m_folder(QFile::encodeName(folder)), m_pattern(pattern.toUtf8()), m_scan(std::move(scan))
 {
 }
 
@@ -31,7 +29,7 @@ void FolderScanJob::run(std::stop_token stop)
             paths.append(QFile::decodeName(QByteArray::fromStdString(path)));
         emit filesFound(paths);
     };
-    ScanFolderTree(m_folder.toStdString(), m_pattern.toStdString(), onFailure, onFolder, stop);
+    m_scan(m_folder.toStdString(), m_pattern.toStdString(), onFailure, onFolder, stop);
     emit finished();
 }
 

@@ -2,7 +2,7 @@
 #include "sample_files.h"
 
 #include "dialogs.h"
-#include "file_list_view.h"
+#include "file_intake.h"
 #include "file_listing.h"
 #include "paths.h"
 #include "sample_record.h"
@@ -19,15 +19,16 @@ void RecordSampleList(const QString& programFolder)
     SaveSetting(kSampleListSetting, QString::fromStdString(RecordSampleText(paths)));
 }
 
-void LoadSampleFiles(FileListView& list, Dialogs& dialogs, const QString& programFolder)
+void LoadSampleFiles(FileIntake& intake, Dialogs& dialogs, const QString& programFolder)
 {
     // An absent record reads as the Boolean False, which names no file.
     const QString stored = GetSetting(kSampleListSetting, SettingText(false));
+    QStringList existing;
     for (const std::string& path : ReadSampleText(stored.toStdString())) {
-        const QString row = QString::fromStdString(path);
-        if (FileExists(path) && !IsInList(list, row))
-            list.appendPath(row);
+        if (FileExists(path))
+            existing.append(QString::fromStdString(path));
     }
+    intake.addUnlistedFiles(existing);
     if (dialogs.question(kOpenSampleFolderQuestion))
         dialogs.openFolder(QString::fromStdString(SampleFolderPath(programFolder.toStdString())));
 }

@@ -6,7 +6,7 @@
 namespace plexaroute {
 
 class Dialogs;
-class FileListView;
+class FileIntake;
 
 inline const QString kSampleListSetting = QStringLiteral("Snapshot");
 
@@ -18,8 +18,9 @@ inline const QString kOpenSampleFolderQuestion = QStringLiteral(
 // With no sample files the record is the empty text, so the next start records it again.
 void RecordSampleList(const QString& programFolder);
 
-// Adds each recorded sample that still exists and is not listed yet, then offers to open the
-// Samples folder beside the program; the offer comes also when nothing was added.
-void LoadSampleFiles(FileListView& list, Dialogs& dialogs, const QString& programFolder);
+// Adds each recorded sample that still exists and is not listed yet, after whatever the intake is
+// still bringing in, then offers to open the Samples folder beside the program; the offer comes
+// also when nothing was added.
+void LoadSampleFiles(FileIntake& intake, Dialogs& dialogs, const QString& programFolder);
 
 } // namespace plexaroute

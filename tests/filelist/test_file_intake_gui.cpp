@@ -4,6 +4,7 @@
 #include "file_tree.h"
 #include "folder_scan_job.h"
 #include "form1.h"
+#include "sample_files.h"
 #include "scripted_dialogs.h"
 #include "settings_store.h"
 #include "temporary_settings.h"
@@ -13,6 +14,7 @@
 #include <QtTest>
 #include <atomic>
 #include <memory>
+#include <thread>
 
 using namespace plexaroute;
 using plexaroute::test::ScriptedDialogs;
@@ -56,6 +58,40 @@ std::vector<std::string> LargeTree(int folders, int filesEach)
     }
     return lines;
 }
+
+// Stands in for the file system: reports what it is given for the folder scanned, once the test
+// lets it go on.
+class FakeTreeScan
+{
+public:
+    // "<folder>" in a path stands for the folder scanned.
+    FakeTreeScan(std::vector<EnumerationFailure> failures, QStringList files, bool held)
+        : m_failures(std::move(failures)), m_files(std::move(files)), m_released(!held)
+    {
+    }
+
+    void release() { m_released = true; }
+
+    FolderTreeScan scan()
+    {
+        return [this](const std::string& folder, std::string_view, const EnumerationFailureHandler& onFailure,
+                      const FolderFilesHandler& onFolder, std::stop_token stop) {
+            while (!m_released && !stop.stop_requested())
+                std::this_thread::yield();
+            for (const EnumerationFailure& failure : m_failures)
+                onFailure(failure);
+            FolderFiles found{folder, {}, {}};
+            for (const QString& file : m_files)
+                found.paths.push_back(QString(file).replace("<folder>", QString::fromStdString(folder)).toStdString());
+            onFolder(found);
+        };
+    }
+
+private:
+    const std::vector<EnumerationFailure> m_failures;
+    const QStringList m_files;
+    std::atomic<bool> m_released;
+};
 
 } // namespace
 
@@ -186,6 +222,47 @@ private slots:
         QVERIFY(window.waitUntilIdle());
 
         QCOMPARE(window.rows(), (QStringList{"<tree>/sub/deeper/g.kml", "/picked.kml"}));
+    }
+
+    // The enumeration's own failures are reported under its name; the files it found still come.
+    void aScanFailureIsReportedAndTheRowsStillCome()
+    {
+        IntakeWindow window;
+        FakeTreeScan fake({{"Permission denied", 110, "/x"}}, {"<folder>/a.kml"}, false);
+        window.form().intake()->setFolderTreeScan(fake.scan());
+        window.dialogs().queuePrompt("kml");
+        window.dialogs().queueFolder(InTree("<tree>", window.tree()));
+
+        window.click(4);
+        QVERIFY(window.waitUntilIdle());
+
+        const QString box = "Permission denied\r\nin OstrelTitle2021/08/31.AddFolder.GetSubDirectories2016 at line 110"
+                            "\r\rPlease email screenshot of this message to " PLEXAROUTE_SUPPORT_EMAIL;
+        QCOMPARE(window.dialogs().shown().last(), (Shown{"error", box, {}}));
+        QCOMPARE(window.rows(), QStringList{"<tree>/a.kml"});
+        QVERIFY(!window.form().pointer().isBusy());
+    }
+
+    // Samples asked for while a scan runs come after the scan's rows, and one the scan brought in
+    // is not listed twice.
+    void samplesWaitForARunningScan()
+    {
+        IntakeWindow window({"program/Samples/a.kml", "program/Samples/b.kml"});
+        const QString program = InTree("<tree>/program", window.tree());
+        RecordSampleList(program);
+        FakeTreeScan fake({}, {"<folder>/Samples/b.kml", "/elsewhere/c.kml"}, true);
+        window.form().intake()->setFolderTreeScan(fake.scan());
+        window.dialogs().queuePrompt("kml");
+        window.dialogs().queueFolder(program);
+        window.click(4);
+
+        LoadSampleFiles(*window.form().intake(), window.dialogs(), program);
+        QCOMPARE(window.rows(), QStringList{});
+        fake.release();
+        QVERIFY(window.waitUntilIdle());
+
+        QCOMPARE(window.rows(),
+                 (QStringList{"<tree>/program/Samples/b.kml", "/elsewhere/c.kml", "<tree>/program/Samples/a.kml"}));
     }
 
     void droppingOnTheList_data()

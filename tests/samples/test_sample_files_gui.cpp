@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "file_intake.h"
 #include "file_list_view.h"
 #include "file_tree.h"
 #include "sample_files.h"
@@ -121,15 +122,16 @@ private slots:
         QWidget window;
         WindowPointer pointer(window);
         FileListView list(pointer, &window);
+        ScriptedDialogs dialogs;
+        FileIntake intake(list, pointer, dialogs);
         const QString samples = program + "/Samples/";
         for (const QString& row : expanded(listedBefore, samples))
             list.appendPath(row);
-        ScriptedDialogs dialogs;
 
         Shown expectedShown;
         for (int press = 0; press < presses; ++press) {
             dialogs.queueQuestion(yes);
-            LoadSampleFiles(list, dialogs, program);
+            LoadSampleFiles(intake, dialogs, program);
             expectedShown.append({"question", kOpenSampleFolderQuestion, {}});
             if (yes)
                 expectedShown.append({"openFolder", {}, samples});
