@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionGroupBox>
 #include <QtTest>
 #include <memory>
 
@@ -173,6 +174,37 @@ private slots:
         QTest::mouseClick(window.form().pushButton(6), Qt::LeftButton);
         QCOMPARE(window.form().fileList()->rowCount(), rowsLeft);
         QVERIFY(window.dialogs().shown().isEmpty());
+    }
+
+    // Each frame's top line runs through the middle of the caption's height, captioned or not; a
+    // caption sits on that line, a little in from the left edge.
+    void aFramesCaptionSitsOnItsTopLine_data()
+    {
+        QTest::addColumn<QString>("frame");
+        QTest::newRow("CSV Delimiter") << "Frame2";
+        QTest::newRow("Save Option") << "Frame1";
+        QTest::newRow("no caption") << "Frame3";
+    }
+    void aFramesCaptionSitsOnItsTopLine()
+    {
+        QFETCH(QString, frame);
+        StartedWindow window;
+        const auto* box = window.form().findChild<QGroupBox*>(frame);
+        QStyleOptionGroupBox option;
+        option.initFrom(box);
+        option.text = box->title();
+        option.textAlignment = box->alignment();
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        const auto place = [&](QStyle::SubControl part) {
+            return box->style()->subControlRect(QStyle::CC_GroupBox, &option, part, box);
+        };
+
+        QCOMPARE(place(QStyle::SC_GroupBoxFrame).top(), option.fontMetrics.height() / 2);
+        if (!option.text.isEmpty()) {
+            const QRect caption = place(QStyle::SC_GroupBoxLabel);
+            QCOMPARE(caption.top(), 0);
+            QVERIFY2(caption.left() >= 6 && caption.left() <= 12, qPrintable(QString::number(caption.left())));
+        }
     }
 
     void thePointerShapes()
