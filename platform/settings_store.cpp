@@ -2,6 +2,7 @@
 #include "settings_store.h"
 
 #include <QSettings>
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 
@@ -70,7 +71,8 @@ bool SettingToBool(const QString& text)
         return false;
     bool isNumber = false;
     const double number = text.toDouble(&isNumber);
-    if (!isNumber)
+    // Qt reads "nan" and "inf" as numbers; a stored Boolean never held such a text.
+    if (!isNumber || !std::isfinite(number))
         throw std::runtime_error("Type mismatch");
     return number != 0;
 }

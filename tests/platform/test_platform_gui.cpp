@@ -66,6 +66,8 @@ private slots:
         QTest::newRow("fraction") << "0.5" << 1;
         QTest::newRow("yes") << "yes" << -1;
         QTest::newRow("empty") << "" << -1;
+        QTest::newRow("not a number") << "nan" << -1;
+        QTest::newRow("infinity") << "inf" << -1;
     }
     void textToBoolean()
     {
