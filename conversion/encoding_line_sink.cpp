@@ -79,14 +79,16 @@ void EncodingLineSink::line(LinePieces pieces, LineKind)
     for (const std::string_view piece : pieces) {
         size += piece.size();
     }
-    // Encoded, a line never takes more bytes than its UTF-8 form.
-    char* out = reserve(size);
-    for (const std::string_view& piece : pieces) {
-        if (m_encoding == OutputEncoding::Utf8) {
-            out = std::copy(piece.begin(), piece.end(), out);
-        } else if (const std::size_t at = encodeWindows1252(piece, out); at != std::string_view::npos) {
-            failUnrepresentable(pieces, &piece, at);
-        }
+    // Encoded, a line never takes more bytes than its UTF-8 form: it is copied whole, then
+    // encoded in place, which for a line of ASCII (the usual case) is one check.
+    char* const start = reserve(size);
+    char* out = start;
+    for (const std::string_view piece : pieces) {
+        std::memcpy(out, piece.data(), piece.size());
+        out += piece.size();
+    }
+    if (m_encoding == OutputEncoding::Windows1252) {
+        out = start + encodeWindows1252(pieces, start, size);
     }
     m_used = static_cast<std::size_t>(out - m_buffer.get());
 }
@@ -111,36 +113,42 @@ char* EncodingLineSink::reserve(std::size_t size)
     return m_buffer.get() + m_used;
 }
 
-std::size_t EncodingLineSink::encodeWindows1252(std::string_view piece, char*& out)
+std::size_t EncodingLineSink::encodeWindows1252(LinePieces pieces, char* line, std::size_t size) const
 {
-    for (std::size_t at = 0; at < piece.size();) {
-        const std::size_t asciiEnd = AsciiRunEnd(piece, at);
-        out = std::copy(piece.begin() + static_cast<std::ptrdiff_t>(at),
-                        piece.begin() + static_cast<std::ptrdiff_t>(asciiEnd), out);
+    const std::string_view utf8(line, size);
+    std::size_t written = 0;
+    for (std::size_t at = 0; at < size;) {
+        const std::size_t asciiEnd = AsciiRunEnd(utf8, at);
+        if (written != at) {
+            std::memmove(line + written, line + at, asciiEnd - at);
+        }
+        written += asciiEnd - at;
         at = asciiEnd;
-        if (at == piece.size()) {
+        if (at == size) {
             break;
         }
         std::size_t length = 0;
-        const int encoded = Windows1252Byte(DecodeUtf8(piece, at, length));
+        const int encoded = Windows1252Byte(DecodeUtf8(utf8, at, length));
         if (encoded < 0) {
-            return at;
+            failUnrepresentable(pieces, at);
         }
-        *out++ = static_cast<char>(encoded);
+        line[written++] = static_cast<char>(encoded);
         at += length;
     }
-    return std::string_view::npos;
+    return written;
 }
 
-void EncodingLineSink::failUnrepresentable(LinePieces pieces, const std::string_view* failing, std::size_t at) const
+void EncodingLineSink::failUnrepresentable(LinePieces pieces, std::size_t at) const
 {
-    std::size_t length = 0;
-    char codePoint[16];
-    std::snprintf(codePoint, sizeof codePoint, "U+%04X", static_cast<unsigned>(DecodeUtf8(*failing, at, length)));
+    // The line in the buffer is partly encoded already; its pieces still hold it whole.
     std::string shown;
     for (const std::string_view piece : pieces) {
         shown.append(piece);
     }
+    std::size_t length = 0;
+    char codePoint[16];
+    std::snprintf(codePoint, sizeof codePoint, "U+%04X", static_cast<unsigned>(DecodeUtf8(shown, at, length)));
+    const std::string character = shown.substr(at, length);
     shown.resize(shown.find("\r\n") == std::string::npos ? shown.size() : shown.find("\r\n"));
     if (shown.size() > kShownLineLimit) {
         std::size_t cut = kShownLineLimit;
@@ -149,7 +157,7 @@ void EncodingLineSink::failUnrepresentable(LinePieces pieces, const std::string_
         }
         shown.resize(cut);
     }
-    throw WriteFailure("The character \"" + std::string(failing->substr(at, length)) + "\" (" + codePoint +
+    throw WriteFailure("The character \"" + character + "\" (" + codePoint +
                        ") cannot be written in windows-1252; it comes from output line " +
                        std::to_string(m_lineNumber) + ": " + shown);
 }
