@@ -26,11 +26,26 @@ constexpr std::string_view kCdataEnd = "]]>";
 constexpr std::string_view kCarriageReturnReference = "&#13;";
 constexpr std::string_view kLineEnd = "\r\n";
 
-// A text node made only of these is not part of the tree, as in a DOM that drops ignorable blanks.
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// A text node made only of blanks is not part of the tree, as in a DOM that drops ignorable blanks.
+// Most such nodes are indentation, so runs of eight spaces are checked at once.
 bool IsWhiteSpaceOnly(std::string_view text)
 {
-    for (const char c : text) {
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+    constexpr std::uint64_t kEightSpaces = 0x2020202020202020ULL;
+    for (std::size_t at = 0; at < text.size();) {
+        std::uint64_t word = 0;
+        if (text.size() - at >= sizeof word) {
+            std::memcpy(&word, text.data() + at, sizeof word);
+        }
+        if (word == kEightSpaces) {
+            at += sizeof word;
+        } else if (IsBlank(text[at])) {
+            ++at;
+        } else {
             return false;
         }
     }
