@@ -47,16 +47,39 @@ char32_t DecodeUtf8(std::string_view text, std::size_t at, std::size_t& length)
     return codePoint;
 }
 
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+std::uint64_t Word(const char* at)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+// True when no byte of `text` has its high bit set: the bytes are OR-ed together, eight at a
+// time, the last eight overlapping, with no branch per word.
+bool IsAscii(std::string_view text)
+{
+    std::uint64_t bits = 0;
+    if (text.size() < sizeof bits) {
+        for (const char c : text) {
+            bits |= static_cast<unsigned char>(c);
+        }
+        return (bits & 0x80) == 0;
+    }
+    for (std::size_t at = 0; at + sizeof bits <= text.size(); at += sizeof bits) {
+        bits |= Word(text.data() + at);
+    }
+    bits |= Word(text.data() + text.size() - sizeof bits);
+    return (bits & kHighBits) == 0;
+}
+
 // The end of the run of ASCII bytes that starts at `from`, eight bytes at a time where it can.
 std::size_t AsciiRunEnd(std::string_view text, std::size_t from)
 {
-    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
     std::size_t at = from;
-    for (std::uint64_t word = 0; at + sizeof word <= text.size(); at += sizeof word) {
-        std::memcpy(&word, text.data() + at, sizeof word);
-        if (word & kHighBits) {
-            break;
-        }
+    while (at + sizeof(std::uint64_t) <= text.size() && (Word(text.data() + at) & kHighBits) == 0) {
+        at += sizeof(std::uint64_t);
     }
     while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) {
         ++at;
@@ -80,14 +103,14 @@ void EncodingLineSink::line(LinePieces pieces, LineKind)
         size += piece.size();
     }
     // Encoded, a line never takes more bytes than its UTF-8 form: it is copied whole, then
-    // encoded in place, which for a line of ASCII (the usual case) is one check.
+    // encoded in place unless it is ASCII, the usual case.
     char* const start = reserve(size);
     char* out = start;
     for (const std::string_view piece : pieces) {
         std::memcpy(out, piece.data(), piece.size());
         out += piece.size();
     }
-    if (m_encoding == OutputEncoding::Windows1252) {
+    if (m_encoding == OutputEncoding::Windows1252 && !IsAscii({start, size})) {
         out = start + encodeWindows1252(pieces, start, size);
     }
     m_used = static_cast<std::size_t>(out - m_buffer.get());

@@ -121,6 +121,11 @@ TEST(OutputEncodings, Windows1252AtEveryOffsetOfAWord)
         sink.flush();
         EXPECT_EQ(bytes.written(), before + "\xE9y\x80\r\n") << "offset " << offset;
     }
+    FailingByteSink bytes(1 << 20);
+    EncodingLineSink sink(bytes, OutputEncoding::Windows1252);
+    sink.line({"\u00E9", "\r\n"}, LineKind::Text); // shorter than a word
+    sink.flush();
+    EXPECT_EQ(bytes.written(), "\xE9\r\n");
 }
 
 TEST(OutputEncodings, UnrepresentableCharacterAtEveryOffsetOfAWordIsNamed)
