@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
+#include <utility>
 
 namespace plexaroute {
 namespace {
@@ -36,18 +37,16 @@ BackgroundWriter::~BackgroundWriter()
     m_thread.request_stop();
 }
 
-void BackgroundWriter::write(std::string_view bytes)
+void BackgroundWriter::take(std::string& buffer)
 {
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [&] { return m_queue.size() < kMaxQueued || !m_failure.empty(); });
     throwIfFailed();
-    std::string buffer;
+    m_queue.push_back(std::exchange(buffer, {}));
     if (!m_spare.empty()) {
         buffer = std::move(m_spare.back());
         m_spare.pop_back();
     }
-    buffer.assign(bytes);
-    m_queue.push_back(std::move(buffer));
     m_changed.notify_all();
 }
 

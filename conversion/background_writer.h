@@ -25,8 +25,9 @@ public:
     BackgroundWriter(const BackgroundWriter&) = delete;
     BackgroundWriter& operator=(const BackgroundWriter&) = delete;
 
-    // Queues a copy of `bytes`; throws WriteFailure when an earlier write has failed.
-    void write(std::string_view bytes);
+    // Queues `buffer` and leaves in it a written one to reuse, or an empty one; throws
+    // WriteFailure when an earlier write has failed.
+    void take(std::string& buffer);
     // Waits until everything queued is written; throws WriteFailure when anything failed.
     void finish();
 

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 namespace plexaroute {
 namespace {
@@ -90,8 +89,7 @@ std::size_t AsciiRunEnd(std::string_view text, std::size_t from)
 } // namespace
 
 EncodingLineSink::EncodingLineSink(ByteSink& output, OutputEncoding encoding)
-    : m_output(output), m_encoding(encoding), m_buffer(std::make_unique_for_overwrite<char[]>(kBufferSize)),
-      m_capacity(kBufferSize)
+    : m_output(output), m_encoding(encoding), m_buffer(kBufferSize, '\0'), m_capacity(kBufferSize)
 {
 }
 
@@ -113,27 +111,27 @@ void EncodingLineSink::line(LinePieces pieces, LineKind)
     if (m_encoding == OutputEncoding::Windows1252 && !IsAscii({start, size})) {
         out = start + encodeWindows1252(pieces, start, size);
     }
-    m_used = static_cast<std::size_t>(out - m_buffer.get());
+    m_used = static_cast<std::size_t>(out - m_buffer.data());
 }
 
 void EncodingLineSink::flush()
 {
     if (m_used > 0) {
-        m_output.write({m_buffer.get(), m_used});
+        m_buffer.resize(m_used);
+        m_output.writeBuffer(m_buffer);
         m_used = 0;
     }
+    // The buffer handed back may be another, of any size.
+    m_buffer.resize(m_capacity);
 }
 
 char* EncodingLineSink::reserve(std::size_t size)
 {
     if (m_used + size > m_capacity) {
+        m_capacity = std::max(m_capacity, size); // a single line longer than the usual buffer
         flush();
     }
-    if (size > m_capacity) {
-        m_capacity = size; // a single line longer than the usual buffer
-        m_buffer = std::make_unique_for_overwrite<char[]>(m_capacity);
-    }
-    return m_buffer.get() + m_used;
+    return m_buffer.data() + m_used;
 }
 
 std::size_t EncodingLineSink::encodeWindows1252(LinePieces pieces, char* line, std::size_t size) const

@@ -4,7 +4,6 @@
 #include "byte_sink.h"
 #include "line_sink.h"
 
-#include <memory>
 #include <string>
 
 namespace plexaroute {
@@ -37,7 +36,7 @@ private:
 
     ByteSink& m_output;
     OutputEncoding m_encoding;
-    std::unique_ptr<char[]> m_buffer;
+    std::string m_buffer; // its size is m_capacity; the first m_used bytes are taken
     std::size_t m_capacity;
     std::size_t m_used = 0;
     unsigned long long m_lineNumber = 0;
