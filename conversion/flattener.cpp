@@ -184,17 +184,24 @@ struct FlattenerState
         emit(LineKind::Other, {path, delimiter, name, delimiter, value, kLineEnd});
     }
 
+    // Kept small enough to inline: most pending text is indentation, which ends here unwritten.
     void flushPending()
     {
-        if (pending == Pending::Text && !IsWhiteSpaceOnly(pendingValue)) {
-            frames.back().hasChildren = true;
-            emitTextLine(pendingValue);
-        } else if (pending == Pending::Cdata) {
-            frames.back().hasChildren = true;
-            emitNodeLine("#cdata-section", pendingValue);
+        if (pending == Pending::Cdata || (pending == Pending::Text && !IsWhiteSpaceOnly(pendingValue))) {
+            emitPending();
         }
         pending = Pending::None;
         pendingValue.clear();
+    }
+
+    [[gnu::noinline]] void emitPending()
+    {
+        frames.back().hasChildren = true;
+        if (pending == Pending::Text) {
+            emitTextLine(pendingValue);
+        } else {
+            emitNodeLine("#cdata-section", pendingValue);
+        }
     }
 
     // libxml2 hands a long CDATA section over in several blocks; a block that directly follows
