@@ -2,7 +2,8 @@
 # Throughput and memory of kml2csv against a bare libxml2 SAX parse, xml2 and cat on the same
 # generated file; then -j 2 against -j 1 on twenty 10 MB files. Every comparison is made RUNS times
 # (default 3); the ratios are taken within each run, and their medians are held against the
-# targets. BENCH_BIG=1 adds a 2 GB file for the memory comparison. Data goes to BENCH_DATA
+# targets. Throughput is given by elapsed time and by CPU time (user + system, all threads): on a
+# shared machine the elapsed time also holds the waits for a core. BENCH_BIG=1 adds a 2 GB file for the memory comparison. Data goes to BENCH_DATA
 # (default: BUILD/bench-data).
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
@@ -15,17 +16,18 @@ generate() { # file size_mb
     [ -s "$1" ] || "$bin/generate_kml" "$1" "$2"
 }
 
-# Runs a command once with its standard output discarded; sets `seconds` and `peak_kb`. Dirty
+# Runs a command once with its standard output discarded; sets `seconds`, `cpu` and `peak_kb`. Dirty
 # pages left by an earlier contender are written back first, so that nobody pays for another's
 # output.
 measure() {
     local start end
     sync
     start=$(date +%s.%N)
-    /usr/bin/time -f %M -o "$data/.peak" "$@" >/dev/null
+    /usr/bin/time -f '%M %U %S' -o "$data/.time" "$@" >/dev/null
     end=$(date +%s.%N)
     seconds=$(echo "$end - $start" | bc -l)
-    peak_kb=$(tail -n 1 "$data/.peak")
+    read -r peak_kb user system < <(tail -n 1 "$data/.time")
+    cpu=$(echo "$user + $system + 0.005" | bc -l) # never zero: the clock counts in hundredths
 }
 
 mb_of() { echo "$(stat -c %s "$1") / 1048576" | bc -l; }
@@ -48,22 +50,35 @@ generate "$small" 200
 mb=$(mb_of "$small")
 cat "$small" >/dev/null # warm the page cache for every contender alike
 
-printf 'One file of %.0f MB, MB/s (kml2csv writes windows-1252 to a file, or to stdout; xml2 to stdout)\n' "$mb"
-printf '  %-4s %6s %6s %12s %14s %6s %14s %14s\n' run cat SAX "kml2csv" "kml2csv stdout" xml2 "kml2csv/SAX" "kml2csv/xml2"
-sax_ratios=() xml2_ratios=() stdout_sax_ratios=() stdout_xml2_ratios=() peaks=()
+printf 'One file of %.0f MB, MB/s by elapsed time (by CPU time)\n' "$mb"
+printf '  kml2csv writes windows-1252 to a file; kml2csv stdout and xml2 write to standard output\n'
+printf '  %-3s %6s %13s %13s %15s %13s\n' run cat "libxml2 SAX" kml2csv "kml2csv stdout" xml2
+contenders=(sax file stdout xml2)
+peaks=()
+declare -A rates cpu_rates sax_ratios sax_cpu_ratios xml2_ratios xml2_cpu_ratios
 for run in $(seq 1 "$runs"); do
-    measure cat "$small"; cat_rate=$(rate "$mb" "$seconds")
-    measure "$bin/sax_baseline" "$small"; sax_rate=$(rate "$mb" "$seconds")
-    measure "$bin/kml2csv" -j 1 -o "$data" "$small"; k_rate=$(rate "$mb" "$seconds"); peaks+=("$peak_kb")
-    measure sh -c '"$1" - < "$2"' kml2csv "$bin/kml2csv" "$small"; s_rate=$(rate "$mb" "$seconds")
-    measure sh -c 'xml2 < "$1"' xml2 "$small"; xml2_rate=$(rate "$mb" "$seconds")
-    sax_ratios+=("$(ratio "$k_rate" "$sax_rate")") xml2_ratios+=("$(ratio "$k_rate" "$xml2_rate")")
-    stdout_sax_ratios+=("$(ratio "$s_rate" "$sax_rate")") stdout_xml2_ratios+=("$(ratio "$s_rate" "$xml2_rate")")
-    printf '  %-4s %6s %6s %12s %14s %6s %14s %14s\n' "$run" "$cat_rate" "$sax_rate" "$k_rate" "$s_rate" \
-        "$xml2_rate" "${sax_ratios[-1]} / ${stdout_sax_ratios[-1]}" "${xml2_ratios[-1]} / ${stdout_xml2_ratios[-1]}"
+    measure cat "$small"
+    cat_rate=$(rate "$mb" "$seconds")
+    for c in "${contenders[@]}"; do
+        case $c in
+        sax) measure "$bin/sax_baseline" "$small" ;;
+        file) measure "$bin/kml2csv" -j 1 -o "$data" "$small" && peaks+=("$peak_kb") ;;
+        stdout) measure sh -c '"$1" - < "$2"' kml2csv "$bin/kml2csv" "$small" ;;
+        xml2) measure sh -c 'xml2 < "$1"' xml2 "$small" ;;
+        esac
+        rates[$c]=$(rate "$mb" "$seconds") cpu_rates[$c]=$(rate "$mb" "$cpu")
+    done
+    printf '  %-3s %6s' "$run" "$cat_rate"
+    for c in "${contenders[@]}"; do printf ' %6s (%4s)' "${rates[$c]}" "${cpu_rates[$c]}"; done
+    printf '\n'
+    for kind in file stdout; do
+        sax_ratios[$kind]+=" $(ratio "${rates[$kind]}" "${rates[sax]}")"
+        sax_cpu_ratios[$kind]+=" $(ratio "${cpu_rates[$kind]}" "${cpu_rates[sax]}")"
+        xml2_ratios[$kind]+=" $(ratio "${rates[$kind]}" "${rates[xml2]}")"
+        xml2_cpu_ratios[$kind]+=" $(ratio "${cpu_rates[$kind]}" "${cpu_rates[xml2]}")"
+    done
 done
 k_peak=$(median "${peaks[@]}")
-printf '  (ratios: kml2csv to a file / kml2csv to stdout)\n'
 
 if [ "${BENCH_BIG:-0}" = 1 ]; then
     big="$data/bench-2000.kml"
@@ -90,11 +105,14 @@ for run in $(seq 1 "$runs"); do
 done
 
 printf '\nAgainst the targets (medians of %s runs)\n' "$runs"
-verdict "kml2csv / libxml2 SAX" "$(median "${sax_ratios[@]}")" 0.75 ge "${sax_ratios[@]}"
-verdict "kml2csv / xml2" "$(median "${xml2_ratios[@]}")" 2 ge "${xml2_ratios[@]}"
-verdict "kml2csv stdout / libxml2 SAX (no file write)" "$(median "${stdout_sax_ratios[@]}")" 0.75 ge \
-    "${stdout_sax_ratios[@]}"
-verdict "kml2csv stdout / xml2 (both to stdout)" "$(median "${stdout_xml2_ratios[@]}")" 2 ge "${stdout_xml2_ratios[@]}"
+# shellcheck disable=SC2086 # the values of the runs are a blank-separated list
+for kind in file stdout; do
+    name="kml2csv$([ "$kind" = stdout ] && echo ' stdout' || true)"
+    verdict "$name / libxml2 SAX, elapsed" "$(median ${sax_ratios[$kind]})" 0.75 ge ${sax_ratios[$kind]}
+    verdict "$name / libxml2 SAX, CPU" "$(median ${sax_cpu_ratios[$kind]})" 0.75 ge ${sax_cpu_ratios[$kind]}
+    verdict "$name / xml2, elapsed" "$(median ${xml2_ratios[$kind]})" 2 ge ${xml2_ratios[$kind]}
+    verdict "$name / xml2, CPU" "$(median ${xml2_cpu_ratios[$kind]})" 2 ge ${xml2_cpu_ratios[$kind]}
+done
 verdict "-j 2 speed-up over -j 1" "$(median "${speedups[@]}")" 1.7 ge "${speedups[@]}"
 printf '  %-44s %6s KB (runs: %s)\n' "kml2csv peak memory, 200 MB file" "$k_peak" "${peaks[*]}"
 if [ -n "${big_peak:-}" ]; then
