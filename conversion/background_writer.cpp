@@ -12,6 +12,8 @@ namespace plexaroute {
 namespace {
 
 constexpr std::size_t kMaxQueued = 2;
+// The caller's, the queued ones and the one being written: one of them is always free to reuse.
+constexpr std::size_t kBuffers = kMaxQueued + 2;
 
 } // namespace
 
@@ -43,7 +45,11 @@ void BackgroundWriter::take(std::string& buffer)
     m_changed.wait(lock, [&] { return m_queue.size() < kMaxQueued || !m_failure.empty(); });
     throwIfFailed();
     m_queue.push_back(std::exchange(buffer, {}));
-    if (!m_spare.empty()) {
+    // All the buffers are made before any is reused, so that the memory taken does not depend on
+    // how fast the writes go (an empty buffer is one for the caller to make).
+    if (m_buffers < kBuffers) {
+        ++m_buffers;
+    } else if (!m_spare.empty()) {
         buffer = std::move(m_spare.back());
         m_spare.pop_back();
     }
