@@ -1,53 +1,92 @@
 #!/usr/bin/env bash
-# Throughput and memory of kml2csv against a bare libxml2 SAX parse, xml2 and cat, from one run on
-# the same generated file; then -j 2 against -j 1 on twenty 10 MB files. BENCH_BIG=1 adds a 2 GB
-# file for the memory comparison. Data goes to BENCH_DATA (default: BUILD/bench-data).
+# Throughput and memory of kml2csv against a bare libxml2 SAX parse, xml2 and cat on the same
+# generated file; then -j 2 against -j 1 on twenty 10 MB files. Every comparison is made RUNS times
+# (default 3); the ratios are taken within each run, and their medians are held against the
+# targets. Throughput is given by elapsed time and by CPU time (user + system, all threads): on a
+# shared machine the elapsed time also holds the waits for a core. BENCH_BIG=1 adds a 2 GB file for the memory comparison. Data goes to BENCH_DATA
+# (default: BUILD/bench-data).
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 bin="$build/bin"
 data=${BENCH_DATA:-$build/bench-data}
+runs=${RUNS:-3}
 mkdir -p "$data"
 
 generate() { # file size_mb
     [ -s "$1" ] || "$bin/generate_kml" "$1" "$2"
 }
 
-# Runs a command once with output discarded; sets `seconds` and `peak_kb`.
+# Runs a command once with its standard output discarded; sets `seconds`, `cpu` and `peak_kb`. Dirty
+# pages left by an earlier contender are written back first, so that nobody pays for another's
+# output.
 measure() {
     local start end
+    sync
     start=$(date +%s.%N)
-    /usr/bin/time -f %M -o "$data/.peak" "$@" >/dev/null
+    /usr/bin/time -f '%M %U %S' -o "$data/.time" "$@" >/dev/null
     end=$(date +%s.%N)
     seconds=$(echo "$end - $start" | bc -l)
-    peak_kb=$(tail -n 1 "$data/.peak")
+    read -r peak_kb user system < <(tail -n 1 "$data/.time")
+    cpu=$(echo "$user + $system + 0.005" | bc -l) # never zero: the clock counts in hundredths
 }
 
 mb_of() { echo "$(stat -c %s "$1") / 1048576" | bc -l; }
 rate() { printf '%.0f' "$(echo "$1 / $2" | bc -l)"; }
 ratio() { printf '%.2f' "$(echo "$1 / $2" | bc -l)"; }
+median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+# Prints one target line: name, median, target, comparison (ge or le), the values of every run.
+verdict() {
+    local name=$1 value=$2 target=$3 sense=$4 verdict=FAIL
+    shift 4
+    if [ "$(echo "$value $([ "$sense" = ge ] && echo '>=' || echo '<=') $target" | bc -l)" = 1 ]; then
+        verdict=pass
+    fi
+    printf '  %-44s %6s  (target %s %s; runs: %s)  %s\n' "$name" "$value" \
+        "$([ "$sense" = ge ] && echo '>=' || echo '<=')" "$target" "$*" "$verdict"
+}
 
 small="$data/bench-200.kml"
 generate "$small" 200
 mb=$(mb_of "$small")
 cat "$small" >/dev/null # warm the page cache for every contender alike
 
-measure cat "$small"; cat_rate=$(rate "$mb" "$seconds")
-measure "$bin/sax_baseline" "$small"; sax_rate=$(rate "$mb" "$seconds")
-measure "$bin/kml2csv" -j 1 -o "$data" "$small"; k_rate=$(rate "$mb" "$seconds"); k_peak=$peak_kb
-measure sh -c 'xml2 < "$1"' xml2 "$small"; xml2_rate=$(rate "$mb" "$seconds")
-
-printf '\nOne file of %.0f MB\n' "$mb"
-printf '  %-28s %8s MB/s\n' "cat" "$cat_rate" "libxml2 SAX, empty handlers" "$sax_rate" "kml2csv" "$k_rate" "xml2" "$xml2_rate"
-printf '  kml2csv / libxml2 SAX: %s (target >= 0.75)\n' "$(ratio "$k_rate" "$sax_rate")"
-printf '  kml2csv / xml2:        %s (target >= 2)\n' "$(ratio "$k_rate" "$xml2_rate")"
-printf '  kml2csv peak memory:   %s KB\n' "$k_peak"
+printf 'One file of %.0f MB, MB/s by elapsed time (by CPU time)\n' "$mb"
+printf '  kml2csv writes windows-1252 to a file; kml2csv stdout and xml2 write to standard output\n'
+printf '  %-3s %6s %13s %13s %15s %13s\n' run cat "libxml2 SAX" kml2csv "kml2csv stdout" xml2
+contenders=(sax file stdout xml2)
+peaks=()
+declare -A rates cpu_rates sax_ratios sax_cpu_ratios xml2_ratios xml2_cpu_ratios
+for run in $(seq 1 "$runs"); do
+    measure cat "$small"
+    cat_rate=$(rate "$mb" "$seconds")
+    for c in "${contenders[@]}"; do
+        case $c in
+        sax) measure "$bin/sax_baseline" "$small" ;;
+        file) measure "$bin/kml2csv" -j 1 -o "$data" "$small" && peaks+=("$peak_kb") ;;
+        stdout) measure sh -c '"$1" - < "$2"' kml2csv "$bin/kml2csv" "$small" ;;
+        xml2) measure sh -c 'xml2 < "$1"' xml2 "$small" ;;
+        esac
+        rates[$c]=$(rate "$mb" "$seconds") cpu_rates[$c]=$(rate "$mb" "$cpu")
+    done
+    printf '  %-3s %6s' "$run" "$cat_rate"
+    for c in "${contenders[@]}"; do printf ' %6s (%4s)' "${rates[$c]}" "${cpu_rates[$c]}"; done
+    printf '\n'
+    for kind in file stdout; do
+        sax_ratios[$kind]+=" $(ratio "${rates[$kind]}" "${rates[sax]}")"
+        sax_cpu_ratios[$kind]+=" $(ratio "${cpu_rates[$kind]}" "${cpu_rates[sax]}")"
+        xml2_ratios[$kind]+=" $(ratio "${rates[$kind]}" "${rates[xml2]}")"
+        xml2_cpu_ratios[$kind]+=" $(ratio "${cpu_rates[$kind]}" "${cpu_rates[xml2]}")"
+    done
+done
+k_peak=$(median "${peaks[@]}")
 
 if [ "${BENCH_BIG:-0}" = 1 ]; then
     big="$data/bench-2000.kml"
     generate "$big" 2000
     measure "$bin/kml2csv" -j 1 -o "$data" "$big"
-    printf '\nOne file of %.0f MB: kml2csv %s MB/s, peak memory %s KB (%s of the 200 MB peak; target <= 1.10)\n' \
-        "$(mb_of "$big")" "$(rate "$(mb_of "$big")" "$seconds")" "$peak_kb" "$(ratio "$peak_kb" "$k_peak")"
+    big_peak=$peak_kb
+    printf '\nOne file of %.0f MB: kml2csv %s MB/s, peak memory %s KB\n' \
+        "$(mb_of "$big")" "$(rate "$(mb_of "$big")" "$seconds")" "$big_peak"
 fi
 
 files=()
@@ -56,6 +95,26 @@ for i in $(seq -w 1 20); do
     generate "$data/part-$i.kml" 10
 done
 cat "${files[@]}" >/dev/null
-measure "$bin/kml2csv" -j 1 "${files[@]}"; one=$seconds
-measure "$bin/kml2csv" -j 2 "${files[@]}"; two=$seconds
-printf '\nTwenty 10 MB files: -j 1 %.2f s, -j 2 %.2f s, speed-up %s (target >= 1.7)\n' "$one" "$two" "$(ratio "$one" "$two")"
+printf '\nTwenty 10 MB files, seconds\n  %-4s %6s %6s %8s\n' run "-j 1" "-j 2" speed-up
+speedups=()
+for run in $(seq 1 "$runs"); do
+    measure "$bin/kml2csv" -j 1 "${files[@]}"; one=$seconds
+    measure "$bin/kml2csv" -j 2 "${files[@]}"; two=$seconds
+    speedups+=("$(ratio "$one" "$two")")
+    printf '  %-4s %6.2f %6.2f %8s\n' "$run" "$one" "$two" "${speedups[-1]}"
+done
+
+printf '\nAgainst the targets (medians of %s runs)\n' "$runs"
+# shellcheck disable=SC2086 # the values of the runs are a blank-separated list
+for kind in file stdout; do
+    name="kml2csv$([ "$kind" = stdout ] && echo ' stdout' || true)"
+    verdict "$name / libxml2 SAX, elapsed" "$(median ${sax_ratios[$kind]})" 0.75 ge ${sax_ratios[$kind]}
+    verdict "$name / libxml2 SAX, CPU" "$(median ${sax_cpu_ratios[$kind]})" 0.75 ge ${sax_cpu_ratios[$kind]}
+    verdict "$name / xml2, elapsed" "$(median ${xml2_ratios[$kind]})" 2 ge ${xml2_ratios[$kind]}
+    verdict "$name / xml2, CPU" "$(median ${xml2_cpu_ratios[$kind]})" 2 ge ${xml2_cpu_ratios[$kind]}
+done
+verdict "-j 2 speed-up over -j 1" "$(median "${speedups[@]}")" 1.7 ge "${speedups[@]}"
+printf '  %-44s %6s KB (runs: %s)\n' "kml2csv peak memory, 200 MB file" "$k_peak" "${peaks[*]}"
+if [ -n "${big_peak:-}" ]; then
+    verdict "peak memory, 2 GB / 200 MB file" "$(ratio "$big_peak" "$k_peak")" 1.10 le "$big_peak KB"
+fi

@@ -98,10 +98,16 @@ AtomicFileSink::~AtomicFileSink()
 
 void AtomicFileSink::write(std::string_view bytes)
 {
+    std::string copy(bytes);
+    writeBuffer(copy);
+}
+
+void AtomicFileSink::writeBuffer(std::string& buffer)
+{
     if (!m_writer) {
         m_writer = std::make_unique<BackgroundWriter>(m_descriptor);
     }
-    m_writer->write(bytes);
+    m_writer->take(buffer);
 }
 
 void AtomicFileSink::commit()

@@ -24,6 +24,7 @@ public:
     AtomicFileSink& operator=(const AtomicFileSink&) = delete;
 
     void write(std::string_view bytes) override;
+    void writeBuffer(std::string& buffer) override;
     void commit() override;
 
 private:

@@ -6,11 +6,14 @@
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
+#include <utility>
 
 namespace plexaroute {
 namespace {
 
 constexpr std::size_t kMaxQueued = 2;
+// The caller's, the queued ones and the one being written: one of them is always free to reuse.
+constexpr std::size_t kBuffers = kMaxQueued + 2;
 
 } // namespace
 
@@ -36,18 +39,20 @@ BackgroundWriter::~BackgroundWriter()
     m_thread.request_stop();
 }
 
-void BackgroundWriter::write(std::string_view bytes)
+void BackgroundWriter::take(std::string& buffer)
 {
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [&] { return m_queue.size() < kMaxQueued || !m_failure.empty(); });
     throwIfFailed();
-    std::string buffer;
-    if (!m_spare.empty()) {
+    m_queue.push_back(std::exchange(buffer, {}));
+    // All the buffers are made before any is reused, so that the memory taken does not depend on
+    // how fast the writes go (an empty buffer is one for the caller to make).
+    if (m_buffers < kBuffers) {
+        ++m_buffers;
+    } else if (!m_spare.empty()) {
         buffer = std::move(m_spare.back());
         m_spare.pop_back();
     }
-    buffer.assign(bytes);
-    m_queue.push_back(std::move(buffer));
     m_changed.notify_all();
 }
 

@@ -15,7 +15,7 @@ namespace plexaroute {
 std::string WriteFully(int descriptor, std::string_view bytes);
 
 // Writes buffers to a descriptor on its own thread, so that parsing goes on while the system
-// copies the output. At most a few buffers wait at once, which bounds the memory it takes.
+// copies the output. It works with a fixed number of buffers, which bounds the memory it takes.
 class BackgroundWriter
 {
 public:
@@ -25,8 +25,9 @@ public:
     BackgroundWriter(const BackgroundWriter&) = delete;
     BackgroundWriter& operator=(const BackgroundWriter&) = delete;
 
-    // Queues a copy of `bytes`; throws WriteFailure when an earlier write has failed.
-    void write(std::string_view bytes);
+    // Queues `buffer` and leaves in it a written one to reuse, or an empty one; throws
+    // WriteFailure when an earlier write has failed.
+    void take(std::string& buffer);
     // Waits until everything queued is written; throws WriteFailure when anything failed.
     void finish();
 
@@ -39,6 +40,7 @@ private:
     std::condition_variable_any m_changed;
     std::deque<std::string> m_queue;
     std::vector<std::string> m_spare; // written buffers kept for reuse
+    std::size_t m_buffers = 1;        // made so far, the caller's first one included
     std::string m_failure;
     bool m_writing = false;
     std::jthread m_thread; // last: it starts after, and stops before, everything it uses

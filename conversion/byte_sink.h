@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace plexaroute {
@@ -12,6 +13,9 @@ public:
     virtual ~ByteSink() = default;
     // Appends bytes; throws WriteFailure when they cannot be written.
     virtual void write(std::string_view bytes) = 0;
+    // Writes all of `buffer` as write() does; a sink that keeps the buffer swaps another into it
+    // for the caller to fill next, which saves copying it (the content left in it is unspecified).
+    virtual void writeBuffer(std::string& buffer) { write(buffer); }
     // Makes everything written final; throws WriteFailure. A sink destroyed without a commit keeps
     // nothing that it can take back.
     virtual void commit() = 0;

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 namespace plexaroute {
 namespace {
@@ -47,16 +46,39 @@ char32_t DecodeUtf8(std::string_view text, std::size_t at, std::size_t& length)
     return codePoint;
 }
 
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+std::uint64_t Word(const char* at)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+// True when no byte of `text` has its high bit set: the bytes are OR-ed together, eight at a
+// time, the last eight overlapping, with no branch per word.
+bool IsAscii(std::string_view text)
+{
+    std::uint64_t bits = 0;
+    if (text.size() < sizeof bits) {
+        for (const char c : text) {
+            bits |= static_cast<unsigned char>(c);
+        }
+        return (bits & 0x80) == 0;
+    }
+    for (std::size_t at = 0; at + sizeof bits <= text.size(); at += sizeof bits) {
+        bits |= Word(text.data() + at);
+    }
+    bits |= Word(text.data() + text.size() - sizeof bits);
+    return (bits & kHighBits) == 0;
+}
+
 // The end of the run of ASCII bytes that starts at `from`, eight bytes at a time where it can.
 std::size_t AsciiRunEnd(std::string_view text, std::size_t from)
 {
-    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
     std::size_t at = from;
-    for (std::uint64_t word = 0; at + sizeof word <= text.size(); at += sizeof word) {
-        std::memcpy(&word, text.data() + at, sizeof word);
-        if (word & kHighBits) {
-            break;
-        }
+    while (at + sizeof(std::uint64_t) <= text.size() && (Word(text.data() + at) & kHighBits) == 0) {
+        at += sizeof(std::uint64_t);
     }
     while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) {
         ++at;
@@ -67,8 +89,7 @@ std::size_t AsciiRunEnd(std::string_view text, std::size_t from)
 } // namespace
 
 EncodingLineSink::EncodingLineSink(ByteSink& output, OutputEncoding encoding)
-    : m_output(output), m_encoding(encoding), m_buffer(std::make_unique_for_overwrite<char[]>(kBufferSize)),
-      m_capacity(kBufferSize)
+    : m_output(output), m_encoding(encoding), m_buffer(kBufferSize, '\0'), m_capacity(kBufferSize)
 {
 }
 
@@ -79,68 +100,76 @@ void EncodingLineSink::line(LinePieces pieces, LineKind)
     for (const std::string_view piece : pieces) {
         size += piece.size();
     }
-    // Encoded, a line never takes more bytes than its UTF-8 form.
-    char* out = reserve(size);
-    for (const std::string_view& piece : pieces) {
-        if (m_encoding == OutputEncoding::Utf8) {
-            out = std::copy(piece.begin(), piece.end(), out);
-        } else if (const std::size_t at = encodeWindows1252(piece, out); at != std::string_view::npos) {
-            failUnrepresentable(pieces, &piece, at);
-        }
+    // Encoded, a line never takes more bytes than its UTF-8 form: it is copied whole, then
+    // encoded in place unless it is ASCII, the usual case.
+    char* const start = reserve(size);
+    char* out = start;
+    for (const std::string_view piece : pieces) {
+        std::memcpy(out, piece.data(), piece.size());
+        out += piece.size();
     }
-    m_used = static_cast<std::size_t>(out - m_buffer.get());
+    if (m_encoding == OutputEncoding::Windows1252 && !IsAscii({start, size})) {
+        out = start + encodeWindows1252(pieces, start, size);
+    }
+    m_used = static_cast<std::size_t>(out - m_buffer.data());
 }
 
 void EncodingLineSink::flush()
 {
     if (m_used > 0) {
-        m_output.write({m_buffer.get(), m_used});
+        m_buffer.resize(m_used);
+        m_output.writeBuffer(m_buffer);
         m_used = 0;
     }
+    // The buffer handed back may be another, of any size.
+    m_buffer.resize(m_capacity);
 }
 
 char* EncodingLineSink::reserve(std::size_t size)
 {
     if (m_used + size > m_capacity) {
+        m_capacity = std::max(m_capacity, size); // a single line longer than the usual buffer
         flush();
     }
-    if (size > m_capacity) {
-        m_capacity = size; // a single line longer than the usual buffer
-        m_buffer = std::make_unique_for_overwrite<char[]>(m_capacity);
-    }
-    return m_buffer.get() + m_used;
+    return m_buffer.data() + m_used;
 }
 
-std::size_t EncodingLineSink::encodeWindows1252(std::string_view piece, char*& out)
+std::size_t EncodingLineSink::encodeWindows1252(LinePieces pieces, char* line, std::size_t size) const
 {
-    for (std::size_t at = 0; at < piece.size();) {
-        const std::size_t asciiEnd = AsciiRunEnd(piece, at);
-        out = std::copy(piece.begin() + static_cast<std::ptrdiff_t>(at),
-                        piece.begin() + static_cast<std::ptrdiff_t>(asciiEnd), out);
+    const std::string_view utf8(line, size);
+    std::size_t written = 0;
+    for (std::size_t at = 0; at < size;) {
+        const std::size_t asciiEnd = AsciiRunEnd(utf8, at);
+        if (written != at) {
+            std::memmove(line + written, line + at, asciiEnd - at);
+        }
+        written += asciiEnd - at;
         at = asciiEnd;
-        if (at == piece.size()) {
+        if (at == size) {
             break;
         }
         std::size_t length = 0;
-        const int encoded = Windows1252Byte(DecodeUtf8(piece, at, length));
+        const int encoded = Windows1252Byte(DecodeUtf8(utf8, at, length));
         if (encoded < 0) {
-            return at;
+            failUnrepresentable(pieces, at);
         }
-        *out++ = static_cast<char>(encoded);
+        line[written++] = static_cast<char>(encoded);
         at += length;
     }
-    return std::string_view::npos;
+    return written;
 }
 
-void EncodingLineSink::failUnrepresentable(LinePieces pieces, const std::string_view* failing, std::size_t at) const
+void EncodingLineSink::failUnrepresentable(LinePieces pieces, std::size_t at) const
 {
-    std::size_t length = 0;
-    char codePoint[16];
-    std::snprintf(codePoint, sizeof codePoint, "U+%04X", static_cast<unsigned>(DecodeUtf8(*failing, at, length)));
+    // The line in the buffer is partly encoded already; its pieces still hold it whole.
     std::string shown;
     for (const std::string_view piece : pieces) {
         shown.append(piece);
     }
+    std::size_t length = 0;
+    char codePoint[16];
+    std::snprintf(codePoint, sizeof codePoint, "U+%04X", static_cast<unsigned>(DecodeUtf8(shown, at, length)));
+    const std::string character = shown.substr(at, length);
     shown.resize(shown.find("\r\n") == std::string::npos ? shown.size() : shown.find("\r\n"));
     if (shown.size() > kShownLineLimit) {
         std::size_t cut = kShownLineLimit;
@@ -149,7 +178,7 @@ void EncodingLineSink::failUnrepresentable(LinePieces pieces, const std::string_
         }
         shown.resize(cut);
     }
-    throw WriteFailure("The character \"" + std::string(failing->substr(at, length)) + "\" (" + codePoint +
+    throw WriteFailure("The character \"" + character + "\" (" + codePoint +
                        ") cannot be written in windows-1252; it comes from output line " +
                        std::to_string(m_lineNumber) + ": " + shown);
 }

@@ -4,7 +4,6 @@
 #include "byte_sink.h"
 #include "line_sink.h"
 
-#include <memory>
 #include <string>
 
 namespace plexaroute {
@@ -29,14 +28,15 @@ public:
 private:
     // Room for `size` more bytes at the end of the buffer, flushing or growing it as needed.
     char* reserve(std::size_t size);
-    // Encodes `piece` at `out` and moves it on; returns where the piece holds a character
-    // windows-1252 lacks, or npos.
-    std::size_t encodeWindows1252(std::string_view piece, char*& out);
-    [[noreturn]] void failUnrepresentable(LinePieces pieces, const std::string_view* failing, std::size_t at) const;
+    // Encodes the `size` bytes at `line`, the UTF-8 copy of `pieces`, in place; returns their
+    // encoded length. Throws WriteFailure at a character windows-1252 lacks.
+    std::size_t encodeWindows1252(LinePieces pieces, char* line, std::size_t size) const;
+    // `at` is where the line, the pieces joined, holds the character.
+    [[noreturn]] void failUnrepresentable(LinePieces pieces, std::size_t at) const;
 
     ByteSink& m_output;
     OutputEncoding m_encoding;
-    std::unique_ptr<char[]> m_buffer;
+    std::string m_buffer; // its size is m_capacity; the first m_used bytes are taken
     std::size_t m_capacity;
     std::size_t m_used = 0;
     unsigned long long m_lineNumber = 0;

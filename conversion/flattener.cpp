@@ -26,11 +26,26 @@ constexpr std::string_view kCdataEnd = "]]>";
 constexpr std::string_view kCarriageReturnReference = "&#13;";
 constexpr std::string_view kLineEnd = "\r\n";
 
-// A text node made only of these is not part of the tree, as in a DOM that drops ignorable blanks.
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// A text node made only of blanks is not part of the tree, as in a DOM that drops ignorable blanks.
+// Most such nodes are indentation, so runs of eight spaces are checked at once.
 bool IsWhiteSpaceOnly(std::string_view text)
 {
-    for (const char c : text) {
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+    constexpr std::uint64_t kEightSpaces = 0x2020202020202020ULL;
+    for (std::size_t at = 0; at < text.size();) {
+        std::uint64_t word = 0;
+        if (text.size() - at >= sizeof word) {
+            std::memcpy(&word, text.data() + at, sizeof word);
+        }
+        if (word == kEightSpaces) {
+            at += sizeof word;
+        } else if (IsBlank(text[at])) {
+            ++at;
+        } else {
             return false;
         }
     }
@@ -169,17 +184,24 @@ struct FlattenerState
         emit(LineKind::Other, {path, delimiter, name, delimiter, value, kLineEnd});
     }
 
+    // Kept small enough to inline: most pending text is indentation, which ends here unwritten.
     void flushPending()
     {
-        if (pending == Pending::Text && !IsWhiteSpaceOnly(pendingValue)) {
-            frames.back().hasChildren = true;
-            emitTextLine(pendingValue);
-        } else if (pending == Pending::Cdata) {
-            frames.back().hasChildren = true;
-            emitNodeLine("#cdata-section", pendingValue);
+        if (pending == Pending::Cdata || (pending == Pending::Text && !IsWhiteSpaceOnly(pendingValue))) {
+            emitPending();
         }
         pending = Pending::None;
         pendingValue.clear();
+    }
+
+    [[gnu::noinline]] void emitPending()
+    {
+        frames.back().hasChildren = true;
+        if (pending == Pending::Text) {
+            emitTextLine(pendingValue);
+        } else {
+            emitNodeLine("#cdata-section", pendingValue);
+        }
     }
 
     // libxml2 hands a long CDATA section over in several blocks; a block that directly follows

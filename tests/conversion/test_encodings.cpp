@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "convert_file.h"
+#include "failing_byte_sink.h"
 #include "flattener.h"
 #include "temp_folder.h"
 
@@ -7,6 +8,7 @@
 #include <string>
 
 using namespace plexaroute;
+using plexaroute::testing::FailingByteSink;
 using plexaroute::testing::ReadFile;
 using plexaroute::testing::TempFolder;
 
@@ -105,6 +107,43 @@ TEST(OutputEncodings, UnrepresentableCharacterFailsNamingItAndItsLine)
                                       "comes from output line 2: a,c,x\u4E2D");
     EXPECT_EQ(ReadFile(output), "earlier");
     EXPECT_EQ(folder.listing(), "in.csv in.kml");
+}
+
+// A line is checked eight bytes at a time and encoded in place from its first non-ASCII byte:
+// characters on either side of a word's edge, in any piece, after others already encoded.
+TEST(OutputEncodings, Windows1252AtEveryOffsetOfAWord)
+{
+    for (std::size_t offset = 0; offset <= 17; ++offset) {
+        const std::string before(offset, 'x');
+        FailingByteSink bytes(1 << 20);
+        EncodingLineSink sink(bytes, OutputEncoding::Windows1252);
+        sink.line({before, "\u00E9", "y\u20AC", "\r\n"}, LineKind::Text);
+        sink.flush();
+        EXPECT_EQ(bytes.written(), before + "\xE9y\x80\r\n") << "offset " << offset;
+    }
+    FailingByteSink bytes(1 << 20);
+    EncodingLineSink sink(bytes, OutputEncoding::Windows1252);
+    sink.line({"\u00E9", "\r\n"}, LineKind::Text); // shorter than a word
+    sink.flush();
+    EXPECT_EQ(bytes.written(), "\xE9\r\n");
+}
+
+TEST(OutputEncodings, UnrepresentableCharacterAtEveryOffsetOfAWordIsNamed)
+{
+    for (std::size_t offset = 0; offset <= 17; ++offset) {
+        const std::string before = "\u00E9" + std::string(offset, 'x');
+        FailingByteSink bytes(1 << 20);
+        EncodingLineSink sink(bytes, OutputEncoding::Windows1252);
+        try {
+            sink.line({"a,", before, "\u4E2Dz", "\r\n"}, LineKind::Text);
+            ADD_FAILURE() << "offset " << offset << ": no failure";
+        } catch (const WriteFailure& e) {
+            EXPECT_EQ(std::string(e.what()), "The character \"\u4E2D\" (U+4E2D) cannot be written in windows-1252; it "
+                                             "comes from output line 1: a," +
+                                                 before + "\u4E2Dz")
+                << "offset " << offset;
+        }
+    }
 }
 
 } // namespace

@@ -85,6 +85,20 @@ INSTANTIATE_TEST_SUITE_P(
         FlattenCase{"EmptyDelimiterKeepsThePath", "<a><b>1</b><c>2</c></a>", "", "ab1\r\nac2\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Runs of eight spaces are skipped at once in the test for blank text: a value that ends, or holds
+// a tab or another character, on either side of such a run is still told apart.
+TEST(Flattener, BlankTextAtEveryLengthAroundEightSpaces)
+{
+    for (std::size_t spaces = 0; spaces <= 17; ++spaces) {
+        const std::string run(spaces, ' ');
+        for (const std::string& value : {run, run + "\t", "\n" + run, run + "x", "x" + run, run + "x" + run}) {
+            const bool blank = value.find('x') == std::string::npos;
+            EXPECT_EQ(Flatten("<a><b>" + value + "</b></a>"), blank ? "a,b,\r\n" : "a,b," + value + "\r\n")
+                << spaces << " spaces";
+        }
+    }
+}
+
 TEST(Flattener, FedInTinyPiecesGivesTheSameLines)
 {
     std::string output;
