@@ -26,6 +26,12 @@ constexpr std::string_view kCdataEnd = "]]>";
 constexpr std::string_view kCarriageReturnReference = "&#13;";
 constexpr std::string_view kLineEnd = "\r\n";
 
+// Without entities the parser delivers at most about twice what it reads (Latin-1 to UTF-8), so
+// more than this is an entity expansion attack ("billion laughs" without a loop, or one large
+// entity referenced many times) that would otherwise take memory and time without bound.
+constexpr std::uint64_t kMaxExpansion = 5;
+constexpr std::uint64_t kExpansionAllowance = 1 << 20;
+
 // A text node made only of these is not part of the tree, as in a DOM that drops ignorable blanks.
 bool IsWhiteSpaceOnly(std::string_view text)
 {
@@ -94,7 +100,8 @@ struct FlattenerState
     std::string cleanedValue; // a text value without "&#13;", reused so that lines cost no allocation
     LineKind building = LineKind::None;
     unsigned long long lines = 0;
-    bool sawInput = false;
+    std::uint64_t bytesFed = 0;       // input handed to the parser
+    std::uint64_t bytesDelivered = 0; // names and character data the parser handed back
     bool sawEntityDeclaration = false;
     bool hitNodeSizeLimit = false;
     ConversionResult failure;
@@ -114,6 +121,23 @@ struct FlattenerState
     }
 
     bool stopped() const { return failure.status != ConversionStatus::Ok; }
+
+    // Stops the parse with a parse error of our own at the parser's current position.
+    void refuse(void* current, std::string description)
+    {
+        failure = {ConversionStatus::ParseError, std::move(description), xmlSAX2GetLineNumber(context),
+                   xmlSAX2GetColumnNumber(context)};
+        stop(current);
+    }
+
+    // Counts what the parser delivers and refuses a document that expands far beyond its size.
+    void deliver(void* current, std::size_t size)
+    {
+        bytesDelivered += size;
+        if (bytesDelivered > kExpansionAllowance + kMaxExpansion * bytesFed) {
+            refuse(current, "Entity expansion exceeds five times the size of the document\n");
+        }
+    }
 
     void stop(void* current)
     {
@@ -216,6 +240,7 @@ void OnStartElement(void* ctx, const xmlChar* localName, const xmlChar* prefix, 
 {
     State& s = State::of(ctx);
     s.guarded(ctx, [&] {
+        s.deliver(ctx, std::strlen(Text(localName)) + std::strlen(Text(prefix)));
         if (s.frames.empty()) {
             s.path.clear();
             s.frames.push_back({0, false});
@@ -250,6 +275,7 @@ void OnCharacters(void* ctx, const xmlChar* text, int length)
 {
     State& s = State::of(ctx);
     s.guarded(ctx, [&] {
+        s.deliver(ctx, static_cast<std::size_t>(length));
         if (s.frames.empty()) {
             return;
         }
@@ -265,6 +291,7 @@ void OnCdataBlock(void* ctx, const xmlChar* text, int length)
 {
     State& s = State::of(ctx);
     s.guarded(ctx, [&] {
+        s.deliver(ctx, static_cast<std::size_t>(length));
         if (s.frames.empty()) {
             return;
         }
@@ -280,6 +307,7 @@ void OnComment(void* ctx, const xmlChar* value)
 {
     State& s = State::of(ctx);
     s.guarded(ctx, [&] {
+        s.deliver(ctx, std::strlen(Text(value)));
         // Comments and processing instructions outside the root element are not part of its tree.
         if (s.frames.empty()) {
             return;
@@ -293,6 +321,7 @@ void OnProcessingInstruction(void* ctx, const xmlChar* target, const xmlChar* da
 {
     State& s = State::of(ctx);
     s.guarded(ctx, [&] {
+        s.deliver(ctx, std::strlen(Text(target)) + std::strlen(Text(data)));
         if (s.frames.empty()) {
             return;
         }
@@ -316,11 +345,7 @@ xmlEntityPtr OnGetEntity(void* ctx, const xmlChar* name)
                    entity->etype == XML_EXTERNAL_GENERAL_UNPARSED_ENTITY)) {
         State& s = State::of(ctx);
         if (!s.stopped()) {
-            const auto context = static_cast<xmlParserCtxtPtr>(ctx);
-            s.failure = {ConversionStatus::ParseError,
-                         std::string("External entity '") + Text(name) + "' is not loaded\n",
-                         xmlSAX2GetLineNumber(context), xmlSAX2GetColumnNumber(context)};
-            s.stop(ctx);
+            s.refuse(ctx, std::string("External entity '") + Text(name) + "' is not loaded\n");
         }
         return nullptr;
     }
@@ -395,7 +420,7 @@ Flattener::~Flattener()
 
 bool Flattener::feed(std::string_view chunk)
 {
-    m_state->sawInput = m_state->sawInput || !chunk.empty();
+    m_state->bytesFed += chunk.size();
     if (!m_state->heldBack.empty()) {
         return holdBackCdata(chunk);
     }
@@ -438,7 +463,7 @@ void Flattener::parse(std::string_view input)
 
 ConversionResult Flattener::finish()
 {
-    if (!m_state->sawInput) {
+    if (m_state->bytesFed == 0) {
         // The push parser would call an empty input "extra content"; say what it is.
         m_state->failure = {ConversionStatus::ParseError, "Document is empty\n", 1, 1};
     }
