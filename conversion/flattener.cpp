@@ -130,13 +130,25 @@ struct FlattenerState
         stop(current);
     }
 
+    // libxml2 halts on bytes its encoding converter rejects without reporting an error to the
+    // handler, so the halted parse would look like a complete, empty document.
+    void checkChunk(int code)
+    {
+        if (code == XML_ERR_INVALID_ENCODING && !stopped()) {
+            refuse(context, "Input conversion failed: the bytes do not match the declared encoding\n");
+        }
+    }
+
     // Counts what the parser delivers and refuses a document that expands far beyond its size.
-    void deliver(void* current, std::size_t size)
+    // False when refused: stopping the parser has freed the input the event's data points into.
+    bool deliver(void* current, std::size_t size)
     {
         bytesDelivered += size;
         if (bytesDelivered > kExpansionAllowance + kMaxExpansion * bytesFed) {
             refuse(current, "Entity expansion exceeds five times the size of the document\n");
+            return false;
         }
+        return true;
     }
 
     void stop(void* current)
@@ -240,7 +252,9 @@ void OnStartElement(void* ctx, const xmlChar* localName, const xmlChar* prefix, 
 {
     State& s = State::of(ctx);
     s.guarded(ctx, [&] {
-        s.deliver(ctx, std::strlen(Text(localName)) + std::strlen(Text(prefix)));
+        if (!s.deliver(ctx, std::strlen(Text(localName)) + std::strlen(Text(prefix)))) {
+            return;
+        }
         if (s.frames.empty()) {
             s.path.clear();
             s.frames.push_back({0, false});
@@ -275,7 +289,9 @@ void OnCharacters(void* ctx, const xmlChar* text, int length)
 {
     State& s = State::of(ctx);
     s.guarded(ctx, [&] {
-        s.deliver(ctx, static_cast<std::size_t>(length));
+        if (!s.deliver(ctx, static_cast<std::size_t>(length))) {
+            return;
+        }
         if (s.frames.empty()) {
             return;
         }
@@ -291,7 +307,9 @@ void OnCdataBlock(void* ctx, const xmlChar* text, int length)
 {
     State& s = State::of(ctx);
     s.guarded(ctx, [&] {
-        s.deliver(ctx, static_cast<std::size_t>(length));
+        if (!s.deliver(ctx, static_cast<std::size_t>(length))) {
+            return;
+        }
         if (s.frames.empty()) {
             return;
         }
@@ -307,7 +325,9 @@ void OnComment(void* ctx, const xmlChar* value)
 {
     State& s = State::of(ctx);
     s.guarded(ctx, [&] {
-        s.deliver(ctx, std::strlen(Text(value)));
+        if (!s.deliver(ctx, std::strlen(Text(value)))) {
+            return;
+        }
         // Comments and processing instructions outside the root element are not part of its tree.
         if (s.frames.empty()) {
             return;
@@ -321,7 +341,9 @@ void OnProcessingInstruction(void* ctx, const xmlChar* target, const xmlChar* da
 {
     State& s = State::of(ctx);
     s.guarded(ctx, [&] {
-        s.deliver(ctx, std::strlen(Text(target)) + std::strlen(Text(data)));
+        if (!s.deliver(ctx, std::strlen(Text(target)) + std::strlen(Text(data)))) {
+            return;
+        }
         if (s.frames.empty()) {
             return;
         }
@@ -456,7 +478,7 @@ void Flattener::parse(std::string_view input)
 {
     while (!input.empty() && !m_state->stopped()) {
         const std::size_t piece = std::min<std::size_t>(input.size(), std::numeric_limits<int>::max());
-        xmlParseChunk(m_state->context, input.data(), static_cast<int>(piece), 0);
+        m_state->checkChunk(xmlParseChunk(m_state->context, input.data(), static_cast<int>(piece), 0));
         input.remove_prefix(piece);
     }
 }
@@ -469,7 +491,7 @@ ConversionResult Flattener::finish()
     }
     parse(std::exchange(m_state->heldBack, {}));
     if (!m_state->stopped()) {
-        xmlParseChunk(m_state->context, nullptr, 0, 1);
+        m_state->checkChunk(xmlParseChunk(m_state->context, nullptr, 0, 1));
     }
     if (!m_state->stopped() && !m_state->context->wellFormed) {
         m_state->failure = {ConversionStatus::ParseError, "The document is not well-formed",

@@ -4,10 +4,14 @@
 #include "child_program.h"
 #include "temp_folder.h"
 
+#include <arpa/inet.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace plexaroute::testing;
 
@@ -132,6 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "<!DOCTYPE z [<!ENTITY % p SYSTEM 'secret.dtd'> %p;]><z>v</z>", ",", "", "z,v\r\n"},
         HostileCase{"MillionLevelsDeep", InputKind::File, Nested(1000000), ",", "", Repeat("e,", 1000000) + "\r\n",
                     128},
+        HostileCase{"TenMillionSiblings", InputKind::File, "<a>" + Repeat("<b/>", 10000000) + "</a>", ",", "",
+                    Repeat("a,b,\r\n", 10000000)},
         HostileCase{"Empty", InputKind::File, "", ",", ParseFailure("Document is empty\n", 1, 1), ""},
         HostileCase{"Binary", InputKind::File, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xd8", 19), ",",
                     ParseFailure("Document is empty\n", 1, 1), ""},
@@ -144,6 +150,10 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseFailure("Char 0x0 out of allowed range\n", 1, 5), ""},
         HostileCase{"UnknownEncodingName", InputKind::File, "<?xml version='1.0' encoding='no-such-encoding'?><a>v</a>",
                     ",", ParseFailure("Unsupported encoding no-such-encoding\n", 1, 48), ""},
+        // The converter halts without an error of the parser's own; nothing may be printed but the message.
+        HostileCase{"BytesNotInTheDeclaredEncoding", InputKind::File,
+                    "<?xml version='1.0' encoding='SHIFT_JIS'?><a>\x81</a>", ",",
+                    ParseFailure("Input conversion failed: the bytes do not match the declared encoding\n", 1, 46), ""},
         HostileCase{"Fifo", InputKind::Fifo, "", ",", ParseFailure("Not a regular file", 0, 0), ""},
         HostileCase{"Device", InputKind::Device, "/dev/zero", ",", ParseFailure("Not a regular file", 0, 0), ""},
         HostileCase{"NamesContainingTheDelimiter", InputKind::File, "<k:a><k:b>1</k:b><k:c/><k:d>2</k:d></k:a>", ":",
@@ -152,5 +162,54 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"DelimiterOfAThousandCharacters", InputKind::File, "<a><b>v</b></a>", kLongDelimiter, "",
                     "a" + kLongDelimiter + "b" + kLongDelimiter + "v\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A local server that accepts nothing: any connection attempt stays queued and can be seen.
+class ListeningSocket
+{
+public:
+    ListeningSocket() : m_socket(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), size);
+        ::listen(m_socket, 8);
+        ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &size);
+        m_port = ntohs(address.sin_port);
+    }
+    ~ListeningSocket() { ::close(m_socket); }
+    ListeningSocket(const ListeningSocket&) = delete;
+    ListeningSocket& operator=(const ListeningSocket&) = delete;
+
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/x.dtd"; }
+    bool wasContacted() const
+    {
+        const int connection = ::accept(m_socket, nullptr, nullptr);
+        if (connection >= 0) {
+            ::close(connection);
+        }
+        return connection >= 0;
+    }
+
+private:
+    int m_socket;
+    int m_port = 0;
+};
+
+TEST(HostileUrls, AreNeverFetched)
+{
+    ListeningSocket server;
+    const std::string documents[] = {"<!DOCTYPE z [<!ENTITY x SYSTEM '" + server.url() + "'>]><z>&x;</z>",
+                                     "<!DOCTYPE z SYSTEM '" + server.url() + "'><z>v</z>",
+                                     "<!DOCTYPE z [<!ENTITY % p SYSTEM '" + server.url() + "'> %p;]><z>v</z>"};
+    TempFolder folder;
+    for (const std::string& document : documents) {
+        const ProgramRun run = RunProgram({KML2CSV_PATH, folder.write("input.kml", document)});
+        EXPECT_FALSE(run.hung);
+        EXPECT_EQ(run.err.find(server.url()), std::string::npos) << run.err;
+        EXPECT_FALSE(server.wasContacted()) << document;
+    }
+}
 
 } // namespace
