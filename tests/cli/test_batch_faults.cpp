@@ -59,6 +59,11 @@ struct WriteFault
     const char* reason;
 };
 
+void PrintTo(const WriteFault& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class BatchWriteFaults : public ::testing::TestWithParam<WriteFault>
 {
 };

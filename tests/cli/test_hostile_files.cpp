@@ -70,7 +70,13 @@ struct HostileCase
     std::string expectedError;  // after "Error reading <input>\r\n"; empty when the input converts
     std::string expectedOutput; // when it converts
     long rssLimitMb = 32;
+    bool slowUnderSanitizers = false; // half a minute there: it runs in the plain build only
 };
+
+void PrintTo(const HostileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 // A fresh input for one case; the folder also holds the files its DTD points at.
 std::string MakeInput(const TempFolder& folder, const HostileCase& c)
@@ -94,6 +100,9 @@ class HostileFiles : public ::testing::TestWithParam<HostileCase>
 TEST_P(HostileFiles, AreRefusedOrConvertedInSmallMemory)
 {
     const HostileCase& c = GetParam();
+    if (c.slowUnderSanitizers && kUnderAddressSanitizer) {
+        GTEST_SKIP() << "runs in the plain build";
+    }
     TempFolder folder;
     TempFolder outputs;
     const std::string input = MakeInput(folder, c);
@@ -137,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"MillionLevelsDeep", InputKind::File, Nested(1000000), ",", "", Repeat("e,", 1000000) + "\r\n",
                     128},
         HostileCase{"TenMillionSiblings", InputKind::File, "<a>" + Repeat("<b/>", 10000000) + "</a>", ",", "",
-                    Repeat("a,b,\r\n", 10000000)},
+                    Repeat("a,b,\r\n", 10000000), 32, true},
         HostileCase{"Empty", InputKind::File, "", ",", ParseFailure("Document is empty\n", 1, 1), ""},
         HostileCase{"Binary", InputKind::File, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xd8", 19), ",",
                     ParseFailure("Document is empty\n", 1, 1), ""},

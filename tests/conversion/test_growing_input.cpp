@@ -39,6 +39,11 @@ struct GrowthCase
     std::string output; // when converted
 };
 
+void PrintTo(const GrowthCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class GrowingInputs : public ::testing::TestWithParam<GrowthCase>
 {
 };
