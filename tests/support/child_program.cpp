@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "child_program.h"
 
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
