@@ -46,7 +46,7 @@ std::string OutputPathFor(const std::string& input, const std::string& outputFol
 
 void RunBatch(std::vector<BatchItem>& items, const ConversionOptions& options, unsigned jobs,
               const std::function<void(std::size_t index)>& starting,
-              const std::function<void(const BatchItem&)>& report)
+              const std::function<void(const BatchItem&)>& report, const OutputOpener& openOutput)
 {
     EnsureXmlLibraryReady();
     const std::vector<std::vector<std::size_t>> groups = GroupBySameOutput(items);
@@ -58,7 +58,9 @@ void RunBatch(std::vector<BatchItem>& items, const ConversionOptions& options, u
     const auto work = [&] {
         for (std::size_t g = nextGroup++; g < groups.size(); g = nextGroup++) {
             for (const std::size_t i : groups[g]) {
-                ConversionResult result = ConvertFile(items[i].input, items[i].output, options);
+                ConversionResult result =
+                    openOutput ? ConvertFile(items[i].input, items[i].output, options, nullptr, openOutput)
+                               : ConvertFile(items[i].input, items[i].output, options);
                 const std::lock_guard lock(mutex);
                 items[i].result = std::move(result);
                 done[i] = 1;

@@ -24,9 +24,10 @@ std::string OutputPathFor(const std::string& input, const std::string& outputFol
 // Converts every item on up to `jobs` threads. `report` is called on the calling thread for each
 // item in input order as soon as it and all before it are done; `starting` likewise before the
 // wait for each item. Items sharing an output file are converted one after another in input
-// order, so the last of them decides the file's content.
+// order, so the last of them decides the file's content. Outputs are written through the sinks
+// `openOutput` gives, atomic files when it is empty.
 void RunBatch(std::vector<BatchItem>& items, const ConversionOptions& options, unsigned jobs,
               const std::function<void(std::size_t index)>& starting,
-              const std::function<void(const BatchItem&)>& report);
+              const std::function<void(const BatchItem&)>& report, const OutputOpener& openOutput = {});
 
 } // namespace plexaroute

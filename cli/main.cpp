@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "batch.h"
+#include "folder_inputs.h"
 #include "paths.h"
 
 #include <CLI/CLI.hpp>
@@ -26,6 +27,8 @@ struct CommandLine
     std::string outputFolder;
     std::string delimiter = "comma";
     std::string encoding = "windows-1252";
+    bool recursive = false;
+    std::string extension = "kml";
     unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
 };
 
@@ -84,12 +87,19 @@ int ConvertStandardInput(const ConversionOptions& options)
 
 int ConvertFiles(const CommandLine& commandLine, const ConversionOptions& options)
 {
+    bool anyFailed = false;
+    std::vector<std::string> inputs = commandLine.inputs;
+    if (commandLine.recursive) {
+        inputs = ExpandFolderArguments(inputs, commandLine.extension, [&](const std::string& line) {
+            std::cerr << line << '\n';
+            anyFailed = true;
+        });
+    }
     std::vector<BatchItem> items;
-    for (const std::string& input : commandLine.inputs) {
+    for (const std::string& input : inputs) {
         items.push_back({input, OutputPathFor(input, commandLine.outputFolder), {}});
     }
     ProgressLine progress;
-    bool anyFailed = false;
     RunBatch(
         items, options, commandLine.jobs,
         [&](std::size_t index) { progress.show(index, items.size(), items[index].input); },
@@ -115,7 +125,7 @@ int main(int argc, char** argv)
     app.footer("Exit status: 0 when every file converted, 1 when any failed, 2 for a usage error.");
     CommandLine commandLine;
     app.add_option("files", commandLine.inputs,
-                   "Input files; each becomes <name without its extension>.csv beside it. "
+                   "Input files (and folders with -r); each becomes <name without its extension>.csv beside it. "
                    "A single - reads standard input and writes standard output.")
         ->required();
     app.add_option("-o,--output-dir", commandLine.outputFolder, "Put every result into this existing folder");
@@ -123,6 +133,10 @@ int main(int argc, char** argv)
                    "comma (default), comma-space, semicolon, tab, or any other text used as it stands");
     app.add_option("--encoding", commandLine.encoding, "Output encoding (default windows-1252)")
         ->check(CLI::IsMember({"windows-1252", "utf-8"}));
+    app.add_flag("-r,--recursive", commandLine.recursive,
+                 "Replace each folder among the inputs by its files with the extension --ext, in it and all its "
+                 "subfolders, as the window's folder scan finds them");
+    app.add_option("--ext", commandLine.extension, "Extension of the files -r finds (default kml; * for every file)");
     app.add_option("-j,--jobs", commandLine.jobs, "Files converted at once (default: the number of cores)")
         ->check(CLI::Range(1u, 1024u));
     try {

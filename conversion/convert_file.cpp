@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -62,16 +63,20 @@ private:
     ConversionResult m_failure;
 };
 
-// Feeds everything `descriptor` holds into the flattener, chunk by chunk, and finishes it.
-ConversionResult FeedDescriptor(int descriptor, std::uint64_t total, Flattener& flattener, ProgressObserver* progress)
+// Feeds what `descriptor` holds into the flattener, chunk by chunk, and finishes it. A file is read
+// only up to the size it had when it was opened: one that another program keeps writing would
+// otherwise never end. A pipe (no size) is read to its end.
+ConversionResult FeedDescriptor(int descriptor, std::optional<std::uint64_t> size, Flattener& flattener,
+                                ProgressObserver* progress)
 {
     std::vector<char> chunk(kChunkSize);
     std::uint64_t bytesRead = 0;
     for (;;) {
-        if (progress && !progress->update(bytesRead, total)) {
+        if (progress && !progress->update(bytesRead, size.value_or(0))) {
             return {ConversionStatus::Cancelled, "Cancelled"};
         }
-        const ssize_t count = ::read(descriptor, chunk.data(), chunk.size());
+        const std::size_t wanted = size ? std::min<std::uint64_t>(chunk.size(), *size - bytesRead) : chunk.size();
+        const ssize_t count = wanted == 0 ? 0 : ::read(descriptor, chunk.data(), wanted);
         if (count < 0 && errno == EINTR) {
             continue;
         }
@@ -88,8 +93,8 @@ ConversionResult FeedDescriptor(int descriptor, std::uint64_t total, Flattener& 
 
 // Flattens a descriptor's content; a second parse (for a node over libxml2's size limit) needs to
 // read the input again, which only a seekable descriptor allows.
-ConversionResult FlattenDescriptor(int descriptor, std::uint64_t total, LineSink& sink, std::string_view delimiter,
-                                   ProgressObserver* progress)
+ConversionResult FlattenDescriptor(int descriptor, std::optional<std::uint64_t> size, LineSink& sink,
+                                   std::string_view delimiter, ProgressObserver* progress)
 {
     ConversionResult firstResult;
     bool firstPass = true;
@@ -98,7 +103,7 @@ ConversionResult FlattenDescriptor(int descriptor, std::uint64_t total, LineSink
             return firstResult;
         }
         firstPass = false;
-        firstResult = FeedDescriptor(descriptor, total, flattener, progress);
+        firstResult = FeedDescriptor(descriptor, size, flattener, progress);
         return firstResult;
     });
 }
@@ -145,13 +150,21 @@ ConversionResult FlattenFile(const std::string& inputPath, LineSink& sink, std::
 ConversionResult ConvertFile(const std::string& inputPath, const std::string& outputPath,
                              const ConversionOptions& options, ProgressObserver* progress)
 {
+    return ConvertFile(inputPath, outputPath, options, progress,
+                       [](const std::string& path) { return std::make_unique<AtomicFileSink>(path); });
+}
+
+ConversionResult ConvertFile(const std::string& inputPath, const std::string& outputPath,
+                             const ConversionOptions& options, ProgressObserver* progress,
+                             const OutputOpener& openOutput)
+{
     InputFile input(inputPath);
     if (!input.failure()) {
         return input.failure();
     }
     try {
-        AtomicFileSink output(outputPath);
-        return NamingOutput(FlattenAndCommit(output, options.encoding,
+        const std::unique_ptr<ByteSink> output = openOutput(outputPath);
+        return NamingOutput(FlattenAndCommit(*output, options.encoding,
                                              [&](LineSink& sink) {
                                                  return FlattenDescriptor(input.descriptor(), input.size(), sink,
                                                                           options.delimiter, progress);
@@ -166,7 +179,7 @@ ConversionResult ConvertStream(int inputDescriptor, ByteSink& output, const Conv
                                ProgressObserver* progress)
 {
     return FlattenAndCommit(output, options.encoding, [&](LineSink& sink) {
-        return FlattenDescriptor(inputDescriptor, 0, sink, options.delimiter, progress);
+        return FlattenDescriptor(inputDescriptor, std::nullopt, sink, options.delimiter, progress);
     });
 }
 

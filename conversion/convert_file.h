@@ -7,6 +7,8 @@
 #include "line_sink.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -36,6 +38,15 @@ ConversionResult FlattenFile(const std::string& inputPath, LineSink& sink, std::
 // A failure of any kind touches no output; an input that cannot be read touches nothing at all.
 ConversionResult ConvertFile(const std::string& inputPath, const std::string& outputPath,
                              const ConversionOptions& options, ProgressObserver* progress = nullptr);
+
+// Opens the sink an output file is written through (throwing WriteFailure when it cannot): an
+// AtomicFileSink, or in tests a sink that fails like a full disk.
+using OutputOpener = std::function<std::unique_ptr<ByteSink>(const std::string& outputPath)>;
+
+// ConvertFile writing through the sink `openOutput` gives.
+ConversionResult ConvertFile(const std::string& inputPath, const std::string& outputPath,
+                             const ConversionOptions& options, ProgressObserver* progress,
+                             const OutputOpener& openOutput);
 
 // Converts the document read from `inputDescriptor` (a pipe such as standard input) into `output`.
 ConversionResult ConvertStream(int inputDescriptor, ByteSink& output, const ConversionOptions& options,

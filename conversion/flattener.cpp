@@ -26,6 +26,12 @@ constexpr std::string_view kCdataEnd = "]]>";
 constexpr std::string_view kCarriageReturnReference = "&#13;";
 constexpr std::string_view kLineEnd = "\r\n";
 
+// Without entities the parser delivers at most about twice what it reads (Latin-1 to UTF-8), so
+// more than this is an entity expansion attack ("billion laughs" without a loop, or one large
+// entity referenced many times) that would otherwise take memory and time without bound.
+constexpr std::uint64_t kMaxExpansion = 5;
+constexpr std::uint64_t kExpansionAllowance = 1 << 20;
+
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -109,7 +115,8 @@ struct FlattenerState
     std::string cleanedValue; // a text value without "&#13;", reused so that lines cost no allocation
     LineKind building = LineKind::None;
     unsigned long long lines = 0;
-    bool sawInput = false;
+    std::uint64_t bytesFed = 0;       // input handed to the parser
+    std::uint64_t bytesDelivered = 0; // names and character data the parser handed back
     bool sawEntityDeclaration = false;
     bool hitNodeSizeLimit = false;
     ConversionResult failure;
@@ -129,6 +136,35 @@ struct FlattenerState
     }
 
     bool stopped() const { return failure.status != ConversionStatus::Ok; }
+
+    // Stops the parse with a parse error of our own at the parser's current position.
+    void refuse(void* current, std::string description)
+    {
+        failure = {ConversionStatus::ParseError, std::move(description), xmlSAX2GetLineNumber(context),
+                   xmlSAX2GetColumnNumber(context)};
+        stop(current);
+    }
+
+    // libxml2 halts on bytes its encoding converter rejects without reporting an error to the
+    // handler, so the halted parse would look like a complete, empty document.
+    void checkChunk(int code)
+    {
+        if (code == XML_ERR_INVALID_ENCODING && !stopped()) {
+            refuse(context, "Input conversion failed: the bytes do not match the declared encoding\n");
+        }
+    }
+
+    // Counts what the parser delivers and refuses a document that expands far beyond its size.
+    // False when refused: stopping the parser has freed the input the event's data points into.
+    bool deliver(void* current, std::size_t size)
+    {
+        bytesDelivered += size;
+        if (bytesDelivered > kExpansionAllowance + kMaxExpansion * bytesFed) {
+            refuse(current, "Entity expansion exceeds five times the size of the document\n");
+            return false;
+        }
+        return true;
+    }
 
     void stop(void* current)
     {
@@ -238,6 +274,9 @@ void OnStartElement(void* ctx, const xmlChar* localName, const xmlChar* prefix, 
 {
     State& s = State::of(ctx);
     s.guarded(ctx, [&] {
+        if (!s.deliver(ctx, std::strlen(Text(localName)) + std::strlen(Text(prefix)))) {
+            return;
+        }
         if (s.frames.empty()) {
             s.path.clear();
             s.frames.push_back({0, false});
@@ -272,6 +311,9 @@ void OnCharacters(void* ctx, const xmlChar* text, int length)
 {
     State& s = State::of(ctx);
     s.guarded(ctx, [&] {
+        if (!s.deliver(ctx, static_cast<std::size_t>(length))) {
+            return;
+        }
         if (s.frames.empty()) {
             return;
         }
@@ -287,6 +329,9 @@ void OnCdataBlock(void* ctx, const xmlChar* text, int length)
 {
     State& s = State::of(ctx);
     s.guarded(ctx, [&] {
+        if (!s.deliver(ctx, static_cast<std::size_t>(length))) {
+            return;
+        }
         if (s.frames.empty()) {
             return;
         }
@@ -302,6 +347,9 @@ void OnComment(void* ctx, const xmlChar* value)
 {
     State& s = State::of(ctx);
     s.guarded(ctx, [&] {
+        if (!s.deliver(ctx, std::strlen(Text(value)))) {
+            return;
+        }
         // Comments and processing instructions outside the root element are not part of its tree.
         if (s.frames.empty()) {
             return;
@@ -315,6 +363,9 @@ void OnProcessingInstruction(void* ctx, const xmlChar* target, const xmlChar* da
 {
     State& s = State::of(ctx);
     s.guarded(ctx, [&] {
+        if (!s.deliver(ctx, std::strlen(Text(target)) + std::strlen(Text(data)))) {
+            return;
+        }
         if (s.frames.empty()) {
             return;
         }
@@ -338,11 +389,7 @@ xmlEntityPtr OnGetEntity(void* ctx, const xmlChar* name)
                    entity->etype == XML_EXTERNAL_GENERAL_UNPARSED_ENTITY)) {
         State& s = State::of(ctx);
         if (!s.stopped()) {
-            const auto context = static_cast<xmlParserCtxtPtr>(ctx);
-            s.failure = {ConversionStatus::ParseError,
-                         std::string("External entity '") + Text(name) + "' is not loaded\n",
-                         xmlSAX2GetLineNumber(context), xmlSAX2GetColumnNumber(context)};
-            s.stop(ctx);
+            s.refuse(ctx, std::string("External entity '") + Text(name) + "' is not loaded\n");
         }
         return nullptr;
     }
@@ -417,7 +464,7 @@ Flattener::~Flattener()
 
 bool Flattener::feed(std::string_view chunk)
 {
-    m_state->sawInput = m_state->sawInput || !chunk.empty();
+    m_state->bytesFed += chunk.size();
     if (!m_state->heldBack.empty()) {
         return holdBackCdata(chunk);
     }
@@ -453,20 +500,20 @@ void Flattener::parse(std::string_view input)
 {
     while (!input.empty() && !m_state->stopped()) {
         const std::size_t piece = std::min<std::size_t>(input.size(), std::numeric_limits<int>::max());
-        xmlParseChunk(m_state->context, input.data(), static_cast<int>(piece), 0);
+        m_state->checkChunk(xmlParseChunk(m_state->context, input.data(), static_cast<int>(piece), 0));
         input.remove_prefix(piece);
     }
 }
 
 ConversionResult Flattener::finish()
 {
-    if (!m_state->sawInput) {
+    if (m_state->bytesFed == 0) {
         // The push parser would call an empty input "extra content"; say what it is.
         m_state->failure = {ConversionStatus::ParseError, "Document is empty\n", 1, 1};
     }
     parse(std::exchange(m_state->heldBack, {}));
     if (!m_state->stopped()) {
-        xmlParseChunk(m_state->context, nullptr, 0, 1);
+        m_state->checkChunk(xmlParseChunk(m_state->context, nullptr, 0, 1));
     }
     if (!m_state->stopped() && !m_state->context->wellFormed) {
         m_state->failure = {ConversionStatus::ParseError, "The document is not well-formed",

@@ -3,6 +3,7 @@
 
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
+#include <libxml/xmlerror.h>
 #include <mutex>
 
 namespace plexaroute {
@@ -14,6 +15,10 @@ xmlParserInputPtr RefuseExternalEntity(const char*, const char*, xmlParserCtxtPt
     return nullptr;
 }
 
+// Errors without a parser (the encoding converters') would go to standard error; every failure
+// that matters reaches the caller as a result instead.
+void IgnoreGenericError(void*, const char*, ...) {}
+
 } // namespace
 
 void EnsureXmlLibraryReady()
@@ -22,6 +27,8 @@ void EnsureXmlLibraryReady()
     std::call_once(once, [] {
         xmlInitParser();
         xmlSetExternalEntityLoader(RefuseExternalEntity);
+        xmlThrDefSetGenericErrorFunc(nullptr, IgnoreGenericError);
+        xmlSetGenericErrorFunc(nullptr, IgnoreGenericError);
     });
 }
 

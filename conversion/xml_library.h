@@ -4,7 +4,8 @@
 namespace plexaroute {
 
 // Prepares libxml2 once per process, before any thread parses: initialises the library and
-// installs an external-entity loader that refuses everything (no file, no network).
+// installs an external-entity loader that refuses everything (no file, no network), and keeps
+// libxml2 from printing on standard error.
 // Safe to call from any thread, any number of times.
 void EnsureXmlLibraryReady();
 

@@ -90,6 +90,44 @@ TEST(Kml2csv, LaterInputWinsASharedOutputWithSeveralJobs)
     }
 }
 
+struct RecursiveCase
+{
+    const char* arguments;
+    const char* failedInOrder; // the inputs reported, one per line, in the order they were converted
+};
+
+class Kml2csvRecursive : public ::testing::TestWithParam<RecursiveCase>
+{
+};
+
+// Every file is broken, so the order of the reports shows the order of the inputs.
+TEST_P(Kml2csvRecursive, ExpandsFoldersAsTheFolderScanDoes)
+{
+    TempFolder folder;
+    for (const char* name : {"top/b.kml", "top/sub/A.KML", "top/sub/deeper/c.kml", "top/e.xml", "top/~lock.kml",
+                             "top/.dot.kml", "top/Z/z.kml", "single.xml"}) {
+        std::filesystem::create_directories(std::filesystem::path(folder.file(name)).parent_path());
+        folder.write(name, "<broken");
+    }
+    const ToolRun run = Kml2csv(folder, GetParam().arguments);
+    EXPECT_EQ(run.exitCode, 1);
+    std::string reported;
+    for (std::size_t at = run.err.find("Error reading "); at != std::string::npos;
+         at = run.err.find("Error reading ", at + 1)) {
+        const std::size_t start = at + std::string("Error reading ").size();
+        reported += run.err.substr(start, run.err.find('\r', start) - start) + "\n";
+    }
+    EXPECT_EQ(reported, GetParam().failedInOrder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Kml2csvRecursive,
+                         ::testing::Values(RecursiveCase{"-r top single.xml", "top/b.kml\ntop/sub/A.KML\ntop/Z/z.kml\n"
+                                                                              "top/sub/deeper/c.kml\nsingle.xml\n"},
+                                           RecursiveCase{"--recursive --ext '*' top",
+                                                         "top/b.kml\ntop/e.xml\ntop/sub/A.KML\ntop/Z/z.kml\n"
+                                                         "top/sub/deeper/c.kml\n"},
+                                           RecursiveCase{"--ext xml top/sub", "top/sub\n"}));
+
 struct UsageCase
 {
     const char* arguments;

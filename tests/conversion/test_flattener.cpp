@@ -142,16 +142,19 @@ TEST_P(MalformedInput, IsReportedWithReasonLineAndPosition)
     EXPECT_EQ(result.column, GetParam().column);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MalformedInput,
-                         ::testing::Values(MalformedCase{"TagMismatch", "<a>\n<b></a>",
-                                                         "Opening and ending tag mismatch: b line 2 and a\n", 2, 8},
-                                           MalformedCase{"Empty", "", "Document is empty\n", 1, 1},
-                                           MalformedCase{"UndeclaredEntity", "<a>&nope;</a>",
-                                                         "Entity 'nope' not defined\n", 1, 10},
-                                           MalformedCase{"ExternalEntityIsNeverRead",
-                                                         "<!DOCTYPE a [<!ENTITY e SYSTEM '/etc/hostname'>]><a>&e;</a>",
-                                                         "External entity 'e' is not loaded\n", 1, 56}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, MalformedInput,
+    ::testing::Values(
+        MalformedCase{"TagMismatch", "<a>\n<b></a>", "Opening and ending tag mismatch: b line 2 and a\n", 2, 8},
+        MalformedCase{"Empty", "", "Document is empty\n", 1, 1},
+        MalformedCase{"UndeclaredEntity", "<a>&nope;</a>", "Entity 'nope' not defined\n", 1, 10},
+        MalformedCase{"ExternalEntityIsNeverRead", "<!DOCTYPE a [<!ENTITY e SYSTEM '/etc/hostname'>]><a>&e;</a>",
+                      "External entity 'e' is not loaded\n", 1, 56},
+        MalformedCase{"BytesNotInTheDeclaredEncoding", "<?xml version='1.0' encoding='SHIFT_JIS'?><a>\x81</a>",
+                      "Input conversion failed: the bytes do not match the "
+                      "declared encoding\n",
+                      1, 46}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ParseErrorMessage, HasTheFileReasonLineAndPosition)
 {
@@ -176,6 +179,21 @@ TEST(ParserLimits, BillionLaughsIsRefused)
     std::string output;
     EXPECT_EQ(FlattenString(document, ",", output).status, ConversionStatus::ParseError);
     EXPECT_LT(output.size(), 1000u);
+}
+
+// One entity referenced many times: no nesting for libxml2 to catch, 100 MB from 200 KB.
+TEST(ParserLimits, FlatEntityExpansionIsRefused)
+{
+    std::string document = "<!DOCTYPE z [<!ENTITY a '" + std::string(2000, 'x') + "'>]><z>";
+    for (int i = 0; i < 50000; ++i) {
+        document += "&a;";
+    }
+    document += "</z>";
+    std::string output;
+    const ConversionResult result = FlattenString(document, ",", output);
+    EXPECT_EQ(result.status, ConversionStatus::ParseError);
+    EXPECT_EQ(result.description, "Entity expansion exceeds five times the size of the document\n");
+    EXPECT_EQ(output, "");
 }
 
 TEST(ParserLimits, FiftyMegabyteValueConverts)

@@ -4,31 +4,46 @@
 #include "byte_sink.h"
 #include "conversion_result.h"
 
+#include <memory>
 #include <string>
 
 namespace plexaroute::testing {
 
-// Takes bytes until `limit` have been written, then fails as a full disk would.
+// Takes bytes until `limit` have been written, then fails as a full disk would. With a `next`
+// sink (such as a real output file) the bytes it takes are passed on, and so is the commit.
 class FailingByteSink : public ByteSink
 {
 public:
-    explicit FailingByteSink(std::size_t limit) : m_limit(limit) {}
+    explicit FailingByteSink(std::size_t limit, std::unique_ptr<ByteSink> next = nullptr)
+        : m_limit(limit), m_next(std::move(next))
+    {
+    }
 
     void write(std::string_view bytes) override
     {
-        if (m_written.size() + bytes.size() > m_limit) {
-            m_written.append(bytes.substr(0, m_limit - m_written.size()));
+        const std::string_view taken = bytes.substr(0, m_limit - m_written.size());
+        m_written.append(taken);
+        if (m_next) {
+            m_next->write(taken);
+        }
+        if (taken.size() < bytes.size()) {
             throw WriteFailure("No space left on device");
         }
-        m_written.append(bytes);
     }
-    void commit() override { m_committed = true; }
+    void commit() override
+    {
+        m_committed = true;
+        if (m_next) {
+            m_next->commit();
+        }
+    }
 
     const std::string& written() const { return m_written; }
     bool committed() const { return m_committed; }
 
 private:
     std::size_t m_limit;
+    std::unique_ptr<ByteSink> m_next;
     std::string m_written;
     bool m_committed = false;
 };

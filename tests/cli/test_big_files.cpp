@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+// Files of a GiB and more, generated on the fly in a temporary folder and removed afterwards. They
+// take minutes and disk space, so they run only with PLEXAROUTE_BIG_TESTS=1 (`make test-big`).
+#include "child_program.h"
+#include "temp_folder.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace plexaroute::testing;
+
+namespace {
+
+constexpr std::uintmax_t kGiB = 1ULL << 30;
+
+class BigFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("PLEXAROUTE_BIG_TESTS") == nullptr) {
+            GTEST_SKIP() << "set PLEXAROUTE_BIG_TESTS=1 (make test-big) to run";
+        }
+    }
+};
+
+// Converts `input` into the folder with kml2csv and returns the run, memory measured.
+ProgramRun Convert(const TempFolder& folder, const std::string& input)
+{
+    const ProgramRun run = RunMeasuringMemory({KML2CSV_PATH, "-o", folder.path(), "--encoding", "utf-8", input});
+    std::printf("%s: exit %d, peak memory %ld MiB\n", input.c_str(), run.exitCode, run.maxRssKb / 1024);
+    return run;
+}
+
+TEST_F(BigFiles, OneGibibyteTextValueConvertsInMemoryBoundedByTheValue)
+{
+    TempFolder folder;
+    const std::string input = folder.file("value.xml");
+    {
+        std::ofstream out(input, std::ios::binary);
+        out << "<a><b>";
+        const std::string block(1 << 20, 'v');
+        for (std::uintmax_t written = 0; written < kGiB; written += block.size()) {
+            out << block;
+        }
+        out << "</b></a>";
+    }
+    const ProgramRun run = Convert(folder, input);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(std::filesystem::file_size(folder.file("value.csv")), kGiB + 6); // "a,b," value CR LF
+    if (!kUnderAddressSanitizer) {
+        EXPECT_LT(run.maxRssKb * 1024ULL, 4 * kGiB);
+    }
+}
+
+TEST_F(BigFiles, FourGibibyteFileConvertsInSmallMemory)
+{
+    TempFolder folder;
+    const std::string input = folder.file("large.kml");
+    const ProgramRun generated = RunProgram({GENERATE_KML_PATH, input, "4096"});
+    ASSERT_EQ(generated.exitCode, 0) << generated.err;
+    ASSERT_GT(std::filesystem::file_size(input), 4 * kGiB - (64 << 20));
+    const ProgramRun run = Convert(folder, input);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_GT(std::filesystem::file_size(folder.file("large.csv")), kGiB);
+    if (!kUnderAddressSanitizer) {
+        EXPECT_LT(run.maxRssKb, 64 * 1024);
+    }
+}
+
+} // namespace
