@@ -36,34 +36,24 @@ QString ProgressText(const QString& input)
     return QStringLiteral("Processing: ") + QString::fromStdString(GetFileName(input.toStdString()));
 }
 
-// Stops a conversion when the window asks, and refuses an input that grows while it is read,
-// whose end might never come.
+// Stops a conversion when the window asks (it is being closed).
 class RunProgress : public ProgressObserver
 {
 public:
     explicit RunProgress(const std::atomic<bool>& cancelled) : m_cancelled(cancelled) {}
 
-    bool update(std::uint64_t bytesRead, std::uint64_t total) override
-    {
-        m_grew = m_grew || (total > 0 && bytesRead > total);
-        return !m_grew && !m_cancelled.load();
-    }
-    bool grew() const { return m_grew; }
+    bool update(std::uint64_t, std::uint64_t) override { return !m_cancelled.load(); }
 
 private:
     const std::atomic<bool>& m_cancelled;
-    bool m_grew = false;
 };
 
-ConversionResult ConvertOnWorker(const std::string& input, const std::string& output, const OutputSinkFactory& makeSink,
+ConversionResult ConvertOnWorker(const std::string& input, const std::string& output, const OutputOpener& openOutput,
                                  const ConversionOptions& options, const std::atomic<bool>& cancelled)
 {
     RunProgress progress(cancelled);
     try {
-        ConversionResult result = ConvertFileThrough(input, output, makeSink, options, &progress);
-        if (progress.grew())
-            return {ConversionStatus::ParseError, "The file grew while it was read", 0, 0};
-        return result;
+        return ConvertFile(input, output, options, &progress, openOutput);
     } catch (const std::exception& e) {
         return {ConversionStatus::WriteError, e.what()};
     }
@@ -209,8 +199,8 @@ void ConversionRun::convertFile()
     m_cancelled = std::make_shared<std::atomic<bool>>(false);
     const ConversionOptions conversionOptions{m_delimiter, OutputEncoding::Windows1252};
     m_conversion.setFuture(QtConcurrent::run(
-        &m_worker, [input, output = m_output, makeSink = m_makeSink, conversionOptions, cancelled = m_cancelled] {
-            return ConvertOnWorker(input, output, makeSink, conversionOptions, *cancelled);
+        &m_worker, [input, output = m_output, openOutput = m_openOutput, conversionOptions, cancelled = m_cancelled] {
+            return ConvertOnWorker(input, output, openOutput, conversionOptions, *cancelled);
         }));
     emit fileStarted();
 }

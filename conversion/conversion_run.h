@@ -2,8 +2,8 @@
 #pragma once
 
 #include "conversion_result.h"
+#include "convert_file.h"
 #include "error_trap.h"
-#include "output_sink_factory.h"
 
 #include <QFutureWatcher>
 #include <QObject>
@@ -47,7 +47,7 @@ public:
 
     bool isConverting() const { return m_isConverting; }
     // Where output bytes go; the default replaces each output file atomically.
-    void setOutputSinkFactory(OutputSinkFactory makeSink) { m_makeSink = std::move(makeSink); }
+    void setOutputOpener(OutputOpener openOutput) { m_openOutput = std::move(openOutput); }
 
     void PushButton2_Click();
 
@@ -72,7 +72,7 @@ private:
     void abandon();
 
     Controls m_controls;
-    OutputSinkFactory m_makeSink = MakeAtomicFileSink;
+    OutputOpener m_openOutput = OpenAtomicOutput;
     bool m_isConverting = false;
     std::string m_delimiter;
     int m_rowCount = 0;

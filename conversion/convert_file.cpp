@@ -150,8 +150,12 @@ ConversionResult FlattenFile(const std::string& inputPath, LineSink& sink, std::
 ConversionResult ConvertFile(const std::string& inputPath, const std::string& outputPath,
                              const ConversionOptions& options, ProgressObserver* progress)
 {
-    return ConvertFile(inputPath, outputPath, options, progress,
-                       [](const std::string& path) { return std::make_unique<AtomicFileSink>(path); });
+    return ConvertFile(inputPath, outputPath, options, progress, OpenAtomicOutput);
+}
+
+std::unique_ptr<ByteSink> OpenAtomicOutput(const std::string& outputPath)
+{
+    return std::make_unique<AtomicFileSink>(outputPath);
 }
 
 ConversionResult ConvertFile(const std::string& inputPath, const std::string& outputPath,

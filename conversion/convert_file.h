@@ -43,6 +43,9 @@ ConversionResult ConvertFile(const std::string& inputPath, const std::string& ou
 // AtomicFileSink, or in tests a sink that fails like a full disk.
 using OutputOpener = std::function<std::unique_ptr<ByteSink>(const std::string& outputPath)>;
 
+// The opener the program writes with: the target is replaced only when the output is committed.
+std::unique_ptr<ByteSink> OpenAtomicOutput(const std::string& outputPath);
+
 // ConvertFile writing through the sink `openOutput` gives.
 ConversionResult ConvertFile(const std::string& inputPath, const std::string& outputPath,
                              const ConversionOptions& options, ProgressObserver* progress,

@@ -293,15 +293,14 @@ private slots:
         std::filesystem::create_directory(out);
         window.folder().write("Out/b.csv", "earlier");
         window.saveTo(out + "/");
-        window.run().setOutputSinkFactory([&](const std::string& path) -> std::unique_ptr<ByteSink> {
+        window.run().setOutputOpener([&](const std::string& path) -> std::unique_ptr<ByteSink> {
             if (!path.ends_with("/b.csv"))
-                return MakeAtomicFileSink(path);
+                return OpenAtomicOutput(path);
             if (fault == -1)
                 throw WriteFailure("Permission denied");
             if (fault == -2)
                 std::filesystem::remove_all(out);
-            return fault < 0 ? MakeAtomicFileSink(path)
-                             : std::make_unique<FailingAfter>(fault, MakeAtomicFileSink(path));
+            return fault < 0 ? OpenAtomicOutput(path) : std::make_unique<FailingAfter>(fault, OpenAtomicOutput(path));
         });
 
         CONVERT(window);
@@ -415,8 +414,8 @@ private slots:
         constexpr int kValues = 300000;
         window.add("big.kml", LargeKml(kValues).c_str());
         QSemaphore gate;
-        window.run().setOutputSinkFactory(
-            [&](const std::string& path) { return std::make_unique<GatedSink>(gate, MakeAtomicFileSink(path)); });
+        window.run().setOutputOpener(
+            [&](const std::string& path) { return std::make_unique<GatedSink>(gate, OpenAtomicOutput(path)); });
         int ticks = 0;
         QTimer timer;
         QObject::connect(&timer, &QTimer::timeout, [&] {
@@ -439,8 +438,8 @@ private slots:
         window.add("next.kml", Kml("next").c_str());
         window.folder().write("big.csv", "earlier");
         QSemaphore gate;
-        window.run().setOutputSinkFactory(
-            [&](const std::string& path) { return std::make_unique<GatedSink>(gate, MakeAtomicFileSink(path)); });
+        window.run().setOutputOpener(
+            [&](const std::string& path) { return std::make_unique<GatedSink>(gate, OpenAtomicOutput(path)); });
         QObject::connect(&window.run(), &ConversionRun::fileStarted, [&] {
             window.close();
             gate.release();
