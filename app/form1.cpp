@@ -22,8 +22,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QHeaderView>
-#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -149,7 +147,7 @@ void Form1::Form_Load()
 {
     const QString handFile = m_programFolder + QStringLiteral("/HAND-M.CUR");
     bool hasHandFile = false;
-    StepRunner startUp(m_dialogs, TrapLocation(QStringLiteral("Form1"), QStringLiteral("Form_Load")));
+    StepRunner startUp = trap(QStringLiteral("Form_Load"));
     startUp.run({
         {100, [this] { ApplySkin(*this, m_programFolder); }},
         {102, [&] { hasHandFile = QFileInfo::exists(handFile); }},
@@ -173,6 +171,11 @@ void Form1::Form_Load()
     m_options->restore(startUp);
 }
 
+StepRunner Form1::trap(const QString& routine) const
+{
+    return StepRunner(m_dialogs, TrapLocation(QStringLiteral("Form1"), routine));
+}
+
 void Form1::closeEvent(QCloseEvent* event)
 {
     event->accept();
@@ -181,26 +184,27 @@ void Form1::closeEvent(QCloseEvent* event)
 
 void Form1::PushButton1_Click()
 {
-    StepRunner trap(m_dialogs, TrapLocation(QStringLiteral("Form1"), QStringLiteral("PushButton1_Click")));
-    AddPickedFiles(trap, m_dialogs, *m_intake);
+    StepRunner routine = trap(QStringLiteral("PushButton1_Click"));
+    AddPickedFiles(routine, m_dialogs, *m_intake);
 }
 
 void Form1::PushButton4_Click()
 {
-    StepRunner trap(m_dialogs, TrapLocation(QStringLiteral("Form1"), QStringLiteral("PushButton4_Click")));
-    AddFolderByExtension(trap, m_dialogs, *m_intake);
+    StepRunner routine = trap(QStringLiteral("PushButton4_Click"));
+    AddFolderByExtension(routine, m_dialogs, *m_intake);
 }
 
 void Form1::PushButton6_Click()
 {
-    StepRunner(m_dialogs, TrapLocation(QStringLiteral("Form1"), QStringLiteral("PushButton6_Click")))
-        .run({{100, [this] { m_fileList->clearRows(); }}});
+    trap(QStringLiteral("PushButton6_Click")).run({{100, [this] { m_fileList->clearRows(); }}});
 }
 
 void Form1::PushButton7_Click()
 {
-    StepRunner(m_dialogs, TrapLocation(QStringLiteral("Form1"), QStringLiteral("PushButton7_Click")))
-        .run({{100, [this] { LoadSampleFiles(*m_intake, m_dialogs, m_programFolder); }}});
+    trap(QStringLiteral("PushButton7_Click"))
+        .run({
+            {100, [this] { LoadSampleFiles(*m_intake, m_dialogs, m_programFolder); }},
+        });
 }
 
 } // namespace plexaroute

@@ -16,6 +16,7 @@ class Dialogs;
 class FileIntake;
 class FileListView;
 class OptionsPanel;
+class StepRunner;
 
 // The main window. It lays out the controls, gives the pointer its shape, and wires the subsystems:
 // the file list, the options panel, and the buttons whose work the subsystems do.
@@ -56,6 +57,8 @@ private:
     void setUpLook();
     void setUpPointerHandlers();
     void loadHandCursor(const QString& path);
+    // The error trap of one of the window's routines, named as the error box names it.
+    StepRunner trap(const QString& routine) const;
     void PushButton1_Click();
     void PushButton4_Click();
     void PushButton6_Click();

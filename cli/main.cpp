@@ -4,10 +4,13 @@
 #include "paths.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <iostream>
 #include <map>
+#include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace plexaroute;
 

@@ -98,24 +98,6 @@ private:
     bool m_opened = false;
 };
 
-// Passes bytes on to the real output until `limit` of them have gone, then fails.
-class FailingAfter : public ByteSink
-{
-public:
-    FailingAfter(std::size_t limit, std::unique_ptr<ByteSink> next) : m_count(limit), m_next(std::move(next)) {}
-
-    void write(std::string_view bytes) override
-    {
-        m_count.write(bytes);
-        m_next->write(bytes);
-    }
-    void commit() override { m_next->commit(); }
-
-private:
-    FailingByteSink m_count;
-    std::unique_ptr<ByteSink> m_next;
-};
-
 } // namespace
 
 // A started window over a temporary settings store, with its input files in a temporary folder.
@@ -300,7 +282,8 @@ private slots:
                 throw WriteFailure("Permission denied");
             if (fault == -2)
                 std::filesystem::remove_all(out);
-            return fault < 0 ? OpenAtomicOutput(path) : std::make_unique<FailingAfter>(fault, OpenAtomicOutput(path));
+            return fault < 0 ? OpenAtomicOutput(path)
+                             : std::make_unique<FailingByteSink>(fault, OpenAtomicOutput(path));
         });
 
         CONVERT(window);

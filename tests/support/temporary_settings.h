@@ -3,7 +3,6 @@
 
 #include <QPair>
 #include <QString>
-#include <QStringList>
 #include <QTemporaryDir>
 
 namespace plexaroute::test {
