@@ -40,8 +40,8 @@ std::vector<std::vector<std::size_t>> GroupBySameOutput(const std::vector<BatchI
 std::string OutputPathFor(const std::string& input, const std::string& outputFolder)
 {
     const std::string folder = outputFolder.empty() ? GetFolderPath(input) : outputFolder;
-    const std::string name = RemoveExtension(GetFileName(input)) + ".csv";
-    return folder.empty() ? name : FixBackslashes(folder + kNativeSeparator + name);
+    // A bare file name given on the command line has no folder: its output goes beside it.
+    return folder.empty() ? RemoveExtension(GetFileName(input)) + ".csv" : CsvPathIn(folder, input);
 }
 
 void RunBatch(std::vector<BatchItem>& items, const ConversionOptions& options, unsigned jobs,

@@ -170,25 +170,24 @@ void ConversionRun::convertFile()
 {
     const OptionsPanel& options = m_controls.options;
     const std::string input = m_input.toStdString();
-    const std::string name = RemoveExtension(GetFileName(input)) + ".csv";
     bool hasOutput = false;
     runner().run({
         {146,
          [&] {
              if (options.option(6)->isChecked())
-                 m_output = FixBackslashes(options.outputFolderBox()->text().toStdString() + "/" + name);
+                 m_output = CsvPathIn(options.outputFolderBox()->text().toStdString(), input);
          }},
         {150,
          [&] {
              if (!options.option(6)->isChecked() && options.option(7)->isChecked())
-                 m_output = FixBackslashes(GetFolderPath(input) + "/" + name);
+                 m_output = CsvPathIn(GetFolderPath(input), input);
          }},
         // With no save option selected there is nowhere to write, and an empty path would name a
         // file in whatever the current folder is.
         {162,
          [&] {
              if (m_output.empty())
-                 Fail("Cannot write " + name + ": no save option is selected");
+                 Fail("Cannot write " + RemoveExtension(GetFileName(input)) + ".csv: no save option is selected");
              hasOutput = true;
          }},
     });

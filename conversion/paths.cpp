@@ -64,6 +64,15 @@ std::string FixBackslashes(std::string_view path, char separator)
     return "\\\\" + halveSeparatorPairs(rest, separator);
 }
 
+std::string CsvPathIn(std::string_view folder, std::string_view input, char separator)
+{
+    std::string path(folder);
+    path += separator;
+    path += RemoveExtension(GetFileName(input, separator));
+    path += ".csv";
+    return FixBackslashes(path, separator);
+}
+
 bool FolderExists(const std::string& path)
 {
     struct stat info

@@ -23,6 +23,10 @@ std::string RemoveExtension(std::string_view name);
 // exactly two (a network path); with '/' every run becomes one, since "//" means nothing there.
 std::string FixBackslashes(std::string_view path, char separator = kNativeSeparator);
 
+// The output file for `input` in `folder`: the input's name with its last extension replaced by
+// ".csv" (trip.kml gives trip.csv), joined to the folder and cleaned by FixBackslashes.
+std::string CsvPathIn(std::string_view folder, std::string_view input, char separator = kNativeSeparator);
+
 // An existing folder; a trailing separator does not change the answer. Never throws.
 bool FolderExists(const std::string& path);
 

@@ -65,6 +65,15 @@ TEST(PathParts, FileNameAndFolderWithSlash)
     EXPECT_EQ(GetFolderPath("/trip.kml"), "/");
 }
 
+TEST(PathParts, CsvPathIn)
+{
+    EXPECT_EQ(CsvPathIn(R"(C:\Data\)", R"(C:\Data\trip.kml)", '\\'), R"(C:\Data\trip.csv)");
+    EXPECT_EQ(CsvPathIn(R"(\\srv\maps\)", R"(\\srv\maps\old.route.kml)", '\\'), R"(\\srv\maps\old.route.csv)");
+    EXPECT_EQ(CsvPathIn("/out/", "/data/trip.kml"), "/out/trip.csv");
+    EXPECT_EQ(CsvPathIn("/out", "/data/.kml"), "/out/.kml.csv");
+    EXPECT_EQ(CsvPathIn("/", "/data/README"), "/README.csv");
+}
+
 TEST(PathParts, RemoveExtension)
 {
     EXPECT_EQ(RemoveExtension("old.route.kml"), "old.route");
