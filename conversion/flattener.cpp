@@ -166,6 +166,9 @@ struct FlattenerState
         return true;
     }
 
+    // Character data counts against the expansion limit; it belongs to the tree only inside the root.
+    bool takesCharacterData(void* current, std::size_t size) { return deliver(current, size) && !frames.empty(); }
+
     void stop(void* current)
     {
         xmlStopParser(context);
@@ -311,10 +314,7 @@ void OnCharacters(void* ctx, const xmlChar* text, int length)
 {
     State& s = State::of(ctx);
     s.guarded(ctx, [&] {
-        if (!s.deliver(ctx, static_cast<std::size_t>(length))) {
-            return;
-        }
-        if (s.frames.empty()) {
+        if (!s.takesCharacterData(ctx, static_cast<std::size_t>(length))) {
             return;
         }
         if (s.pending == State::Pending::Cdata) {
@@ -329,10 +329,7 @@ void OnCdataBlock(void* ctx, const xmlChar* text, int length)
 {
     State& s = State::of(ctx);
     s.guarded(ctx, [&] {
-        if (!s.deliver(ctx, static_cast<std::size_t>(length))) {
-            return;
-        }
-        if (s.frames.empty()) {
+        if (!s.takesCharacterData(ctx, static_cast<std::size_t>(length))) {
             return;
         }
         if (s.startsCdataSection(text, length)) {
