@@ -14,10 +14,18 @@
 
 namespace plexaroute {
 
+// What an output file holds.
+enum class OutputFormat
+{
+    Flattened, // one line per text value: path, delimiter, value
+    Table      // one row per placemark, with a header row
+};
+
 struct ConversionOptions
 {
     std::string delimiter = ",";                           // between path parts and before each value
     OutputEncoding encoding = OutputEncoding::Windows1252; // of the output file
+    OutputFormat format = OutputFormat::Flattened;         // of the output file
 };
 
 // Told how far a conversion has read; answers whether to go on (false cancels, and nothing is written).

@@ -91,6 +91,11 @@ std::size_t AsciiRunEnd(std::string_view text, std::size_t from)
 EncodingLineSink::EncodingLineSink(ByteSink& output, OutputEncoding encoding)
     : m_output(output), m_encoding(encoding), m_buffer(kBufferSize, '\0'), m_capacity(kBufferSize)
 {
+    if (encoding == OutputEncoding::Utf8Bom) {
+        constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+        std::memcpy(reserve(kByteOrderMark.size()), kByteOrderMark.data(), kByteOrderMark.size());
+        m_used = kByteOrderMark.size();
+    }
 }
 
 void EncodingLineSink::line(LinePieces pieces, LineKind)

@@ -11,7 +11,8 @@ namespace plexaroute {
 enum class OutputEncoding
 {
     Windows1252, // single byte, no byte-order mark; other characters fail the file
-    Utf8         // no byte-order mark
+    Utf8,        // no byte-order mark
+    Utf8Bom      // a byte-order mark first, for spreadsheet programs that read other files in the system's code page
 };
 
 // Encodes UTF-8 lines into the output encoding and passes them on through a large buffer.
