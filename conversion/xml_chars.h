@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+
+namespace plexaroute {
+
+// The result of decoding one UTF-8 sequence.
+struct DecodedChar
+{
+    enum Status
+    {
+        Ok,
+        Incomplete, // the bytes end inside a sequence that may still be valid
+        Invalid     // not UTF-8: a stray byte, an overlong form, a surrogate, or above U+10FFFF
+    };
+    Status status;
+    char32_t code;     // valid when Ok
+    std::size_t length; // bytes taken, valid when Ok
+};
+
+// Decodes the sequence at `p` (a byte of 0x80 or more), reading no further than `end`.
+DecodedChar DecodeUtf8(const unsigned char* p, const unsigned char* end);
+
+// A character XML 1.0 allows in a document.
+constexpr bool IsXmlChar(char32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// The first character of a name, by the XML 1.0 Fifth Edition rules, without the colon.
+constexpr bool IsNameStartChar(char32_t c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || (c >= 0xC0 && c <= 0xD6) ||
+           (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) ||
+           (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
+           (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
+           (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+// Any later character of a name, by the same rules, without the colon.
+constexpr bool IsNameChar(char32_t c)
+{
+    return IsNameStartChar(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 ||
+           (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+constexpr bool IsXmlBlank(unsigned char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+} // namespace plexaroute

@@ -1,0 +1,206 @@
+// SPDX-License-Identifier: MIT
+#include "fast_scanner.h"
+#include "input_source.h"
+#include "libxml2_reader.h"
+#include "recording_events.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace plexaroute;
+
+namespace {
+
+struct Scan
+{
+    bool taken;
+    std::string record;
+};
+
+// Scans `document` fed in pieces of `piece` bytes (all at once when 0).
+Scan ScanInPieces(std::string_view document, std::size_t piece = 0)
+{
+    RecordingEvents events;
+    FastScanner scanner(events);
+    bool going = true;
+    for (std::size_t at = 0; going && at < document.size(); at += piece ? piece : document.size()) {
+        going = scanner.feed(document.substr(at, piece ? piece : document.size()));
+    }
+    const bool taken = going && scanner.finish();
+    return {taken, events.record()};
+}
+
+// What libxml2 reports of `document`; empty when it refuses it.
+std::string Libxml2Record(std::string_view document)
+{
+    MemorySource input(document);
+    std::string unused;
+    StringLineSink sink(unused);
+    RecordingEvents* events = nullptr;
+    const ConversionResult result = ReadXml(input, sink, [&](LineSink&) {
+        auto made = std::make_unique<RecordingEvents>();
+        events = made.get();
+        return std::unique_ptr<XmlEvents>(std::move(made));
+    });
+    return result ? events->record() : std::string();
+}
+
+struct ScanCase
+{
+    const char* name;
+    std::string document;
+    bool taken; // the scanner takes it (else it gives it back to libxml2)
+};
+
+std::ostream& operator<<(std::ostream& out, const ScanCase& c)
+{
+    return out << c.name;
+}
+
+class FastScannerCases : public ::testing::TestWithParam<ScanCase>
+{
+};
+
+// A document the scanner takes gives libxml2's events, however it is cut into pieces; one it gives
+// back is given back at any cut.
+TEST_P(FastScannerCases, TakesWhatItShouldWithLibxml2sEvents)
+{
+    const ScanCase& c = GetParam();
+    const Scan whole = ScanInPieces(c.document);
+    EXPECT_EQ(whole.taken, c.taken);
+    for (const std::size_t piece : {1, 2, 3, 7}) {
+        const Scan cut = ScanInPieces(c.document, piece);
+        EXPECT_EQ(cut.taken, whole.taken) << "pieces of " << piece;
+        if (whole.taken) {
+            EXPECT_EQ(cut.record, whole.record) << "pieces of " << piece;
+        }
+    }
+    if (whole.taken) {
+        EXPECT_EQ(whole.record, Libxml2Record(c.document));
+    }
+}
+
+const std::string kBom = "\xEF\xBB\xBF";
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, FastScannerCases,
+    ::testing::Values(
+        // What it takes.
+        ScanCase{"plain", "<a>x<b>y</b>z</a>", true},
+        ScanCase{"declaration", "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone='yes'?>\n<a/>", true},
+        ScanCase{"declaration_lower_case_encoding", "<?xml version = '1.0' encoding = 'utf-8' ?><a/>", true},
+        ScanCase{"byte_order_mark", kBom + "<?xml version=\"1.0\"?><a>\xC3\xA9</a>", true},
+        ScanCase{"byte_order_mark_only", kBom + "<a>x</a>", true},
+        ScanCase{"misc_around_root", " <!--c--><?pi d?>\n<a/>\n<!--e--> <?f?>\r\n", true},
+        ScanCase{"attributes", "<a x='1' y=\"it's\" z = \"&lt;&#x41;&#66;\tq\r\nr\rs\"/>", true},
+        ScanCase{"namespaces", "<kml xmlns='u' xmlns:gx='v'><gx:Track gx:id='t' xml:lang='en'/></kml>", true},
+        ScanCase{"undeclared_prefix", "<gx:a p:b='1'><gx:c/></gx:a>", true},
+        ScanCase{"references", "<a>&amp;&lt;&gt;&quot;&apos;&#13;&#x10FFFF;&#0065;</a>", true},
+        ScanCase{"line_ends", "<a>1\r\n2\r3\n4<!--5\r\n6\r7--><?p 8\r\n9\r?><![CDATA[a\r\nb\rc]]></a>", true},
+        ScanCase{"cdata", "<a><![CDATA[<b>&amp;]]]]><![CDATA[]]><![CDATA[]]]></a>", true},
+        ScanCase{"comment_and_pi_bodies", "<a><!----><!-- - --><?p?><?q  r ?><?s\t?></a>", true},
+        ScanCase{"names", "<\xC3\xA9l\xC2\xB7-.9 _x='1'><\xF0\x90\x80\x80/></\xC3\xA9l\xC2\xB7-.9 >", true},
+        ScanCase{"brackets_in_text", "<a>]]x]>]</a>", true},
+        ScanCase{"delete_character", "<a>\x7F</a>", true},
+        ScanCase{"empty_attribute_value", "<a b=''/>", true},
+        // What goes to libxml2: faults.
+        ScanCase{"empty", "", false},
+        ScanCase{"blank", " \n", false},
+        ScanCase{"text_before_root", "x<a/>", false},
+        ScanCase{"text_after_root", "<a/>x", false},
+        ScanCase{"second_root", "<a/><b/>", false},
+        ScanCase{"unclosed", "<a><b></b>", false},
+        ScanCase{"mismatched", "<a></b>", false},
+        ScanCase{"longer_end_name", "<a></ab>", false},
+        ScanCase{"nul", std::string("<a>\0</a>", 8), false},
+        ScanCase{"control", "<a>\x01</a>", false},
+        ScanCase{"overlong", "<a>\xC0\xAF</a>", false},
+        ScanCase{"surrogate", "<a>\xED\xA0\x80</a>", false},
+        ScanCase{"beyond_unicode", "<a>\xF4\x90\x80\x80</a>", false},
+        ScanCase{"noncharacter", "<a>\xEF\xBF\xBE</a>", false},
+        ScanCase{"truncated_sequence", "<a>\xC3</a>", false},
+        ScanCase{"cdata_end_in_text", "<a>]]></a>", false},
+        ScanCase{"double_hyphen", "<a><!-- a -- b --></a>", false},
+        ScanCase{"comment_ending_in_hyphen", "<a><!-- a ---></a>", false},
+        ScanCase{"pi_without_blank", "<a><?p-?></a>", false},
+        ScanCase{"unknown_entity", "<a>&nbsp;</a>", false},
+        ScanCase{"upper_case_hex", "<a>&#X41;</a>", false},
+        ScanCase{"reference_to_nul", "<a>&#0;</a>", false},
+        ScanCase{"reference_to_surrogate", "<a>&#xD800;</a>", false},
+        ScanCase{"reference_beyond_unicode", "<a>&#x110000;</a>", false},
+        ScanCase{"reference_without_semicolon", "<a>&amp</a>", false},
+        ScanCase{"bare_ampersand", "<a>a & b</a>", false},
+        ScanCase{"less_than_in_value", "<a b='<'/>", false},
+        ScanCase{"duplicate_attribute", "<a b='1' b='2'/>", false},
+        ScanCase{"no_blank_between_attributes", "<a b='1'c='2'/>", false},
+        ScanCase{"unquoted_value", "<a b=1/>", false},
+        ScanCase{"name_start", "<1a/>", false},
+        ScanCase{"non_ascii_name_start", "<\xC2\xB7/>", false},
+        ScanCase{"declaration_not_at_start", " <?xml version='1.0'?><a/>", false},
+        ScanCase{"declaration_without_version", "<?xml encoding='UTF-8'?><a/>", false},
+        ScanCase{"space_before_slash", "<a/ >", false},
+        ScanCase{"cdata_outside_root", "<![CDATA[x]]><a/>", false},
+        // What goes to libxml2: what it settles in its own way.
+        ScanCase{"version_1_1", "<?xml version=\"1.1\"?><a/>", false},
+        ScanCase{"latin1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xE9</a>", false},
+        ScanCase{"utf16_byte_order_mark", "\xFF\xFE<\0a\0/\0>\0", false},
+        ScanCase{"doctype", "<!DOCTYPE a><a/>", false},
+        ScanCase{"two_colons", "<a:b:c/>", false},
+        ScanCase{"leading_colon", "<:a/>", false},
+        ScanCase{"trailing_colon", "<a: b='1'/>", false},
+        ScanCase{"xmlns_prefix", "<xmlns:a/>", false},
+        ScanCase{"same_local_name", "<a xmlns:p='u' xmlns:q='u' p:b='1' q:b='2'/>", false},
+        ScanCase{"reserved_pi", "<a><?xml-stylesheet href='s'?></a>", false},
+        ScanCase{"colon_in_pi", "<a><?p:q?></a>", false},
+        ScanCase{"many_leading_zeros", "<a>&#x" + std::string(40, '0') + "41;</a>", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+std::string Nested(std::size_t depth)
+{
+    std::string document;
+    for (std::size_t i = 0; i < depth; ++i) {
+        document += "<e>";
+    }
+    for (std::size_t i = 0; i < depth; ++i) {
+        document += "</e>";
+    }
+    return document;
+}
+
+// Near libxml2's limits (which its huge option lifts) the document goes to libxml2, which decides.
+TEST(FastScanner, GivesBackWhatComesNearLibxml2sLimits)
+{
+    EXPECT_TRUE(ScanInPieces(Nested(256)).taken);
+    EXPECT_FALSE(ScanInPieces(Nested(257)).taken);
+    EXPECT_TRUE(ScanInPieces("<" + std::string(39'999, 'n') + "/>").taken);
+    EXPECT_FALSE(ScanInPieces("<" + std::string(40'000, 'n') + "/>").taken);
+    // A value of `size` bytes in each kind of node that has one.
+    const auto documents = [](std::size_t size) {
+        const std::string value(size, 'v');
+        return std::vector<std::string>{"<a><!--" + value + "--></a>", "<a><?p " + value + "?></a>",
+                                        "<a><![CDATA[" + value + "]]></a>", "<a>" + value + "</a>",
+                                        "<a b='" + value + "'/>"};
+    };
+    for (const std::string& document : documents(8'999'900)) {
+        EXPECT_TRUE(ScanInPieces(document, 1 << 20).taken) << document.substr(0, 10);
+    }
+    for (const std::string& document : documents(9'000'001)) {
+        EXPECT_FALSE(ScanInPieces(document, 1 << 20).taken) << document.substr(0, 10);
+    }
+}
+
+// A document cut anywhere before its root element ends is never taken.
+TEST(FastScanner, TakesNoTruncatedDocument)
+{
+    const std::string document = kBom + "<?xml version='1.0'?><!--c--><a x='1'>t&amp;<b/><![CDATA[d]]><?p q?></a>";
+    ASSERT_TRUE(ScanInPieces(document).taken);
+    const std::size_t rootEnd = document.rfind("</a>") + 4;
+    for (std::size_t length = 0; length < rootEnd; ++length) {
+        EXPECT_FALSE(ScanInPieces(document.substr(0, length)).taken) << length;
+        EXPECT_FALSE(ScanInPieces(document.substr(0, length), 1).taken) << length;
+    }
+}
+
+} // namespace

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "xml_events.h"
+
+#include <string>
+
+namespace plexaroute {
+
+// Writes down the events of one document as text, one event a line, each name and value with its
+// length in front: two parsers that report the same document give the same record. Consecutive text
+// pieces are one text node, and the pieces of one CDATA section one section, however a parser cut
+// them; attributes are kept in the order of the tag.
+class RecordingEvents : public XmlEvents
+{
+public:
+    void startElement(std::string_view prefix, std::string_view localName,
+                      std::span<const XmlAttribute> attributes) override;
+    void endElement() override;
+    void text(std::string_view piece) override;
+    void cdata(std::string_view piece, bool opensSection) override;
+    void comment(std::string_view value) override;
+    void processingInstruction(std::string_view target, std::string_view data) override;
+
+    // The record so far.
+    std::string record();
+
+private:
+    enum class Open
+    {
+        None,
+        Text,
+        Cdata
+    };
+    void close();
+    void field(std::string_view value);
+
+    std::string m_record;
+    Open m_open = Open::None;
+    std::string m_value;
+};
+
+} // namespace plexaroute
