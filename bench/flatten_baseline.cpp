@@ -93,8 +93,8 @@ std::string_view View(const xmlChar* text)
     return text ? reinterpret_cast<const char*>(text) : "";
 }
 
-void StartElement(void* ctx, const xmlChar* localName, const xmlChar* prefix, const xmlChar*, int, const xmlChar**,
-                  int, int, const xmlChar**)
+void StartElement(void* ctx, const xmlChar* localName, const xmlChar* prefix, const xmlChar*, int, const xmlChar**, int,
+                  int, const xmlChar**)
 {
     Flattener& f = Of(ctx);
     if (f.frames.empty()) {

@@ -79,8 +79,10 @@ ConversionResult ConvertStream(int inputDescriptor, ByteSink& output, const Conv
                                ProgressObserver* progress)
 {
     return FlattenAndCommit(output, options.encoding, [&](LineSink& sink) {
+        // A pipe cannot be read again from its start, which a document our own scanner gives back
+        // would need: standard input is read by libxml2 alone.
         DescriptorSource input(inputDescriptor, std::nullopt);
-        return FlattenSource(input, sink, options.delimiter, progress);
+        return FlattenSource(input, sink, options.delimiter, progress, XmlParser::Libxml2);
     });
 }
 

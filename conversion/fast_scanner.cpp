@@ -445,10 +445,13 @@ FastScanner::Step FastScanner::scanText()
         reportText(run, p);
         m_runLength += static_cast<std::size_t>(p - m_p);
         m_p = p;
+        if (m_runLength > kMaxTokenBytes) {
+            return Step::GiveBack;
+        }
         if (step == Step::Done) {
             m_runLength = 0;
         }
-        return m_runLength > kMaxTokenBytes ? Step::GiveBack : step;
+        return step;
     };
     for (;;) {
         while (p < m_end && (kByteClasses[*p] & kPlainInText)) {
@@ -657,8 +660,10 @@ FastScanner::Step FastScanner::scanAttributeValue(const unsigned char*& p, Pendi
 
 FastScanner::Step FastScanner::reportStartTag(std::string_view qualifiedName, std::size_t colon, bool empty)
 {
-    const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : qualifiedName.substr(0, colon);
-    const std::string_view localName = colon == std::string_view::npos ? qualifiedName : qualifiedName.substr(colon + 1);
+    const std::string_view prefix =
+        colon == std::string_view::npos ? std::string_view() : qualifiedName.substr(0, colon);
+    const std::string_view localName =
+        colon == std::string_view::npos ? qualifiedName : qualifiedName.substr(colon + 1);
     if (m_nameStarts.size() >= kMaxDepth || prefix == "xmlns") {
         return Step::GiveBack;
     }
@@ -774,8 +779,8 @@ FastScanner::Step FastScanner::scanProcessingInstruction()
     }
     const std::string_view targetName = View(target, p);
     // Targets starting with "xml" in any case are reserved, and libxml2 sorts them by its own list.
-    const bool reserved = targetName.size() >= 3 && (targetName[0] | 0x20) == 'x' &&
-                          (targetName[1] | 0x20) == 'm' && (targetName[2] | 0x20) == 'l';
+    const bool reserved = targetName.size() >= 3 && (targetName[0] | 0x20) == 'x' && (targetName[1] | 0x20) == 'm' &&
+                          (targetName[2] | 0x20) == 'l';
     if (reserved || targetName.size() >= kMaxNameBytes) {
         return Step::GiveBack;
     }
@@ -841,17 +846,9 @@ FastScanner::Step FastScanner::scanCdata()
                 return step;
             }
             ++p;
-        } else if (c == '\r') {
-            if (m_end - p < 2) {
-                return stop(Step::More);
-            }
-            reportCdata(run, p);
-            if (p[1] != '\n') {
-                m_events.cdata("\n", !m_cdataReported);
-                m_cdataReported = true;
-            }
-            run = ++p;
         } else if (c < 0x80) {
+            // A CR too: libxml2's push parser hands CDATA over with its line ends as they stand, so
+            // such a section goes to libxml2 until its reader normalises them as XML requires.
             return stop(Step::GiveBack);
         } else {
             const DecodedChar decoded = DecodeUtf8(p, m_end);

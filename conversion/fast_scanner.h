@@ -39,8 +39,8 @@ public:
 private:
     enum class Step
     {
-        Done,   // a token was taken; go on
-        More,   // the input ends inside a token; it is kept for the next piece
+        Done,    // a token was taken; go on
+        More,    // the input ends inside a token; it is kept for the next piece
         GiveBack // the document goes to libxml2
     };
     enum class State
@@ -83,15 +83,15 @@ private:
     XmlEvents& m_events;
     State m_state = State::Start;
     bool m_gaveBack = false;
-    bool m_cdataReported = false;  // a piece of the open CDATA section has been reported
-    std::size_t m_runLength = 0;   // bytes of the current text run or CDATA section so far
-    std::string m_carry;           // the unfinished token at the end of the last piece
-    std::string m_openNames;       // the qualified names of the open elements, one after another
+    bool m_cdataReported = false; // a piece of the open CDATA section has been reported
+    std::size_t m_runLength = 0;  // bytes of the current text run or CDATA section so far
+    std::string m_carry;          // the unfinished token at the end of the last piece
+    std::string m_openNames;      // the qualified names of the open elements, one after another
     std::vector<std::size_t> m_nameStarts;
     std::vector<PendingAttribute> m_pending;
     std::vector<XmlAttribute> m_attributes;
     std::vector<std::string_view> m_localNames; // for finding two attributes of one name
-    std::string m_normalised; // attribute values, comments and PIs changed by references or line ends
+    std::string m_normalised;                   // attribute values, comments and PIs changed by references or line ends
     const unsigned char* m_p = nullptr;
     const unsigned char* m_end = nullptr;
 };

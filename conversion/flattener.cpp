@@ -2,22 +2,23 @@
 #include "flattener.h"
 
 #include "flat_lines.h"
-#include "libxml2_reader.h"
 
 namespace plexaroute {
 
 ConversionResult FlattenSource(InputSource& input, LineSink& sink, std::string_view delimiter,
-                               ProgressObserver* progress)
+                               ProgressObserver* progress, XmlParser parser)
 {
-    return ReadXml(
-        input, sink, [&](LineSink& passSink) { return std::make_unique<FlatLines>(passSink, delimiter); }, progress);
+    return ReadDocument(
+        input, sink, [&](LineSink& passSink) { return std::make_unique<FlatLines>(passSink, delimiter); }, progress,
+        parser);
 }
 
-ConversionResult FlattenString(std::string_view document, std::string_view delimiter, std::string& output)
+ConversionResult FlattenString(std::string_view document, std::string_view delimiter, std::string& output,
+                               XmlParser parser)
 {
     MemorySource input(document);
     StringLineSink sink(output);
-    return FlattenSource(input, sink, delimiter);
+    return FlattenSource(input, sink, delimiter, nullptr, parser);
 }
 
 } // namespace plexaroute

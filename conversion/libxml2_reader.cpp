@@ -49,23 +49,6 @@ bool IsNodeSizeLimit(const xmlError& error)
            message.find("too big found") != std::string_view::npos;
 }
 
-// Passes lines on and counts them.
-class CountingLineSink : public LineSink
-{
-public:
-    explicit CountingLineSink(LineSink& next) : m_next(next) {}
-    void line(LinePieces pieces, LineKind kind) override
-    {
-        m_next.line(pieces, kind);
-        ++m_count;
-    }
-    unsigned long long count() const { return m_count; }
-
-private:
-    LineSink& m_next;
-    unsigned long long m_count = 0;
-};
-
 // One pass of libxml2's SAX2 push parser over a document, reporting to one consumer.
 struct ReaderState
 {

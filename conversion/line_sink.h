@@ -38,6 +38,23 @@ private:
     std::string& m_output;
 };
 
+// Passes lines on and counts them.
+class CountingLineSink : public LineSink
+{
+public:
+    explicit CountingLineSink(LineSink& next) : m_next(next) {}
+    void line(LinePieces pieces, LineKind kind) override
+    {
+        m_next.line(pieces, kind);
+        ++m_count;
+    }
+    unsigned long long count() const { return m_count; }
+
+private:
+    LineSink& m_next;
+    unsigned long long m_count = 0;
+};
+
 // Passes lines on after dropping the first `skip` of them (a second parse repeats lines already written).
 class SkippingLineSink : public LineSink
 {

@@ -15,7 +15,7 @@ struct DecodedChar
         Invalid     // not UTF-8: a stray byte, an overlong form, a surrogate, or above U+10FFFF
     };
     Status status;
-    char32_t code;     // valid when Ok
+    char32_t code;      // valid when Ok
     std::size_t length; // bytes taken, valid when Ok
 };
 

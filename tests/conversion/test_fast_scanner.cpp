@@ -22,7 +22,8 @@ struct Scan
 // Scans `document` fed in pieces of `piece` bytes (all at once when 0).
 Scan ScanInPieces(std::string_view document, std::size_t piece = 0)
 {
-    RecordingEvents events;
+    std::string record;
+    RecordingEvents events(record);
     FastScanner scanner(events);
     bool going = true;
     for (std::size_t at = 0; going && at < document.size(); at += piece ? piece : document.size()) {
@@ -38,13 +39,10 @@ std::string Libxml2Record(std::string_view document)
     MemorySource input(document);
     std::string unused;
     StringLineSink sink(unused);
-    RecordingEvents* events = nullptr;
-    const ConversionResult result = ReadXml(input, sink, [&](LineSink&) {
-        auto made = std::make_unique<RecordingEvents>();
-        events = made.get();
-        return std::unique_ptr<XmlEvents>(std::move(made));
-    });
-    return result ? events->record() : std::string();
+    std::string record;
+    const ConversionResult result =
+        ReadXml(input, sink, [&](LineSink&) { return std::make_unique<RecordingEvents>(record); });
+    return result ? record : std::string();
 }
 
 struct ScanCase
@@ -98,58 +96,43 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"namespaces", "<kml xmlns='u' xmlns:gx='v'><gx:Track gx:id='t' xml:lang='en'/></kml>", true},
         ScanCase{"undeclared_prefix", "<gx:a p:b='1'><gx:c/></gx:a>", true},
         ScanCase{"references", "<a>&amp;&lt;&gt;&quot;&apos;&#13;&#x10FFFF;&#0065;</a>", true},
-        ScanCase{"line_ends", "<a>1\r\n2\r3\n4<!--5\r\n6\r7--><?p 8\r\n9\r?><![CDATA[a\r\nb\rc]]></a>", true},
+        ScanCase{"line_ends", "<a>1\r\n2\r3\n4<!--5\r\n6\r7--><?p 8\r\n9\r?><![CDATA[a\nb]]></a>", true},
         ScanCase{"cdata", "<a><![CDATA[<b>&amp;]]]]><![CDATA[]]><![CDATA[]]]></a>", true},
         ScanCase{"comment_and_pi_bodies", "<a><!----><!-- - --><?p?><?q  r ?><?s\t?></a>", true},
         ScanCase{"names", "<\xC3\xA9l\xC2\xB7-.9 _x='1'><\xF0\x90\x80\x80/></\xC3\xA9l\xC2\xB7-.9 >", true},
-        ScanCase{"brackets_in_text", "<a>]]x]>]</a>", true},
-        ScanCase{"delete_character", "<a>\x7F</a>", true},
+        ScanCase{"brackets_in_text", "<a>]]x]>]</a>", true}, ScanCase{"delete_character", "<a>\x7F</a>", true},
         ScanCase{"empty_attribute_value", "<a b=''/>", true},
         // What goes to libxml2: faults.
-        ScanCase{"empty", "", false},
-        ScanCase{"blank", " \n", false},
-        ScanCase{"text_before_root", "x<a/>", false},
-        ScanCase{"text_after_root", "<a/>x", false},
-        ScanCase{"second_root", "<a/><b/>", false},
-        ScanCase{"unclosed", "<a><b></b>", false},
-        ScanCase{"mismatched", "<a></b>", false},
-        ScanCase{"longer_end_name", "<a></ab>", false},
-        ScanCase{"nul", std::string("<a>\0</a>", 8), false},
-        ScanCase{"control", "<a>\x01</a>", false},
-        ScanCase{"overlong", "<a>\xC0\xAF</a>", false},
+        ScanCase{"empty", "", false}, ScanCase{"blank", " \n", false}, ScanCase{"text_before_root", "x<a/>", false},
+        ScanCase{"text_after_root", "<a/>x", false}, ScanCase{"second_root", "<a/><b/>", false},
+        ScanCase{"unclosed", "<a><b></b>", false}, ScanCase{"mismatched", "<a></b>", false},
+        ScanCase{"longer_end_name", "<a></ab>", false}, ScanCase{"nul", std::string("<a>\0</a>", 8), false},
+        ScanCase{"control", "<a>\x01</a>", false}, ScanCase{"overlong", "<a>\xC0\xAF</a>", false},
         ScanCase{"surrogate", "<a>\xED\xA0\x80</a>", false},
         ScanCase{"beyond_unicode", "<a>\xF4\x90\x80\x80</a>", false},
-        ScanCase{"noncharacter", "<a>\xEF\xBF\xBE</a>", false},
-        ScanCase{"truncated_sequence", "<a>\xC3</a>", false},
-        ScanCase{"cdata_end_in_text", "<a>]]></a>", false},
-        ScanCase{"double_hyphen", "<a><!-- a -- b --></a>", false},
+        ScanCase{"noncharacter", "<a>\xEF\xBF\xBE</a>", false}, ScanCase{"truncated_sequence", "<a>\xC3</a>", false},
+        ScanCase{"cdata_end_in_text", "<a>]]></a>", false}, ScanCase{"double_hyphen", "<a><!-- a -- b --></a>", false},
         ScanCase{"comment_ending_in_hyphen", "<a><!-- a ---></a>", false},
-        ScanCase{"pi_without_blank", "<a><?p-?></a>", false},
-        ScanCase{"unknown_entity", "<a>&nbsp;</a>", false},
-        ScanCase{"upper_case_hex", "<a>&#X41;</a>", false},
-        ScanCase{"reference_to_nul", "<a>&#0;</a>", false},
+        ScanCase{"pi_without_blank", "<a><?p\"x\"?></a>", false}, ScanCase{"unknown_entity", "<a>&nbsp;</a>", false},
+        ScanCase{"upper_case_hex", "<a>&#X41;</a>", false}, ScanCase{"reference_to_nul", "<a>&#0;</a>", false},
         ScanCase{"reference_to_surrogate", "<a>&#xD800;</a>", false},
         ScanCase{"reference_beyond_unicode", "<a>&#x110000;</a>", false},
         ScanCase{"reference_without_semicolon", "<a>&amp</a>", false},
-        ScanCase{"bare_ampersand", "<a>a & b</a>", false},
-        ScanCase{"less_than_in_value", "<a b='<'/>", false},
+        ScanCase{"bare_ampersand", "<a>a & b</a>", false}, ScanCase{"less_than_in_value", "<a b='<'/>", false},
         ScanCase{"duplicate_attribute", "<a b='1' b='2'/>", false},
         ScanCase{"no_blank_between_attributes", "<a b='1'c='2'/>", false},
-        ScanCase{"unquoted_value", "<a b=1/>", false},
-        ScanCase{"name_start", "<1a/>", false},
+        ScanCase{"unquoted_value", "<a b=1/>", false}, ScanCase{"name_start", "<1a/>", false},
         ScanCase{"non_ascii_name_start", "<\xC2\xB7/>", false},
         ScanCase{"declaration_not_at_start", " <?xml version='1.0'?><a/>", false},
         ScanCase{"declaration_without_version", "<?xml encoding='UTF-8'?><a/>", false},
-        ScanCase{"space_before_slash", "<a/ >", false},
-        ScanCase{"cdata_outside_root", "<![CDATA[x]]><a/>", false},
+        ScanCase{"space_before_slash", "<a/ >", false}, ScanCase{"cdata_outside_root", "<![CDATA[x]]><a/>", false},
         // What goes to libxml2: what it settles in its own way.
+        ScanCase{"line_end_in_cdata", "<a><![CDATA[a\r\nb]]></a>", false},
         ScanCase{"version_1_1", "<?xml version=\"1.1\"?><a/>", false},
         ScanCase{"latin1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xE9</a>", false},
         ScanCase{"utf16_byte_order_mark", "\xFF\xFE<\0a\0/\0>\0", false},
-        ScanCase{"doctype", "<!DOCTYPE a><a/>", false},
-        ScanCase{"two_colons", "<a:b:c/>", false},
-        ScanCase{"leading_colon", "<:a/>", false},
-        ScanCase{"trailing_colon", "<a: b='1'/>", false},
+        ScanCase{"doctype", "<!DOCTYPE a><a/>", false}, ScanCase{"two_colons", "<a:b:c/>", false},
+        ScanCase{"leading_colon", "<:a/>", false}, ScanCase{"trailing_colon", "<a: b='1'/>", false},
         ScanCase{"xmlns_prefix", "<xmlns:a/>", false},
         ScanCase{"same_local_name", "<a xmlns:p='u' xmlns:q='u' p:b='1' q:b='2'/>", false},
         ScanCase{"reserved_pi", "<a><?xml-stylesheet href='s'?></a>", false},

@@ -76,7 +76,7 @@ void RecordingEvents::processingInstruction(std::string_view target, std::string
     m_record.push_back('\n');
 }
 
-std::string RecordingEvents::record()
+const std::string& RecordingEvents::record()
 {
     close();
     return m_record;

@@ -10,10 +10,15 @@ namespace plexaroute {
 // Writes down the events of one document as text, one event a line, each name and value with its
 // length in front: two parsers that report the same document give the same record. Consecutive text
 // pieces are one text node, and the pieces of one CDATA section one section, however a parser cut
-// them; attributes are kept in the order of the tag.
+// them; attributes are kept in the order of the tag. The record is written into a text the caller
+// owns, which a consumer made for a parser (and destroyed by it) then leaves behind.
 class RecordingEvents : public XmlEvents
 {
 public:
+    // Starts the record in `record`, emptying it.
+    explicit RecordingEvents(std::string& record) : m_record(record) { m_record.clear(); }
+    ~RecordingEvents() override { close(); }
+
     void startElement(std::string_view prefix, std::string_view localName,
                       std::span<const XmlAttribute> attributes) override;
     void endElement() override;
@@ -22,8 +27,8 @@ public:
     void comment(std::string_view value) override;
     void processingInstruction(std::string_view target, std::string_view data) override;
 
-    // The record so far.
-    std::string record();
+    // The record so far, with any open text or CDATA section written out.
+    const std::string& record();
 
 private:
     enum class Open
@@ -35,7 +40,7 @@ private:
     void close();
     void field(std::string_view value);
 
-    std::string m_record;
+    std::string& m_record;
     Open m_open = Open::None;
     std::string m_value;
 };

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+#include "document_reader.h"
+
+#include "fast_scanner.h"
+
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace plexaroute {
+namespace {
+
+// The scanner is fast enough that larger reads pay: fewer calls, and a token split across two
+// reads (kept over) once a MiB rather than four times.
+constexpr std::size_t kChunkSize = 1 << 20;
+
+// The result of a consumer's exception, caught by the caller: the output's, or the line's.
+ConversionResult ResultOfConsumerFailure()
+{
+    try {
+        throw;
+    } catch (const WriteFailure& e) {
+        return {ConversionStatus::WriteError, e.what()};
+    } catch (const FlattenFailure& e) {
+        return {ConversionStatus::FlattenError, e.what(), 0, 0, e.kind()};
+    } catch (const std::bad_alloc&) {
+        return {ConversionStatus::FlattenError, "Out of memory"};
+    } catch (const std::exception& e) {
+        return {ConversionStatus::FlattenError, e.what()};
+    }
+}
+
+// Scans the whole input with our own scanner; no result when the scanner gave the document back.
+std::optional<ConversionResult> ScanFast(InputSource& input, LineSink& sink, const XmlConsumerFactory& makeConsumer,
+                                         ProgressObserver* progress)
+{
+    const std::unique_ptr<XmlEvents> consumer = makeConsumer(sink);
+    FastScanner scanner(*consumer);
+    std::vector<char> chunk(kChunkSize);
+    try {
+        for (;;) {
+            if (progress && !progress->update(input.bytesRead(), input.total())) {
+                return ConversionResult{ConversionStatus::Cancelled, "Cancelled"};
+            }
+            const std::size_t count = input.read(chunk);
+            if (count == 0) {
+                break;
+            }
+            if (!scanner.feed({chunk.data(), count})) {
+                return std::nullopt;
+            }
+        }
+        if (!scanner.finish()) {
+            return std::nullopt;
+        }
+    } catch (const InputFailure& e) {
+        return ConversionResult{ConversionStatus::ParseError, e.what(), 0, 0};
+    } catch (...) {
+        return ResultOfConsumerFailure();
+    }
+    return ConversionResult{};
+}
+
+} // namespace
+
+XmlParser ParserFromEnvironment()
+{
+    const char* chosen = std::getenv("PLEXAROUTE_PARSER");
+    return chosen && std::string_view(chosen) == "libxml2" ? XmlParser::Libxml2 : XmlParser::Fast;
+}
+
+ConversionResult ReadDocument(InputSource& input, LineSink& sink, const XmlConsumerFactory& makeConsumer,
+                              ProgressObserver* progress, XmlParser parser)
+{
+    if (parser == XmlParser::Libxml2) {
+        return ReadXml(input, sink, makeConsumer, progress);
+    }
+    CountingLineSink counted(sink);
+    if (std::optional<ConversionResult> result = ScanFast(input, counted, makeConsumer, progress)) {
+        return *result;
+    }
+    try {
+        input.rewind();
+    } catch (const InputFailure& e) {
+        return {ConversionStatus::ParseError, e.what(), 0, 0};
+    }
+    SkippingLineSink rest(sink, counted.count());
+    return ReadXml(input, rest, makeConsumer, progress);
+}
+
+} // namespace plexaroute
