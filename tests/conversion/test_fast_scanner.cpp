@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "fast_scanner.h"
+#include "flattener.h"
 #include "input_source.h"
 #include "libxml2_reader.h"
 #include "recording_events.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -184,6 +188,36 @@ TEST(FastScanner, TakesNoTruncatedDocument)
         EXPECT_FALSE(ScanInPieces(document.substr(0, length)).taken) << length;
         EXPECT_FALSE(ScanInPieces(document.substr(0, length), 1).taken) << length;
     }
+}
+
+std::string ReadWhole(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+// Every sample file and every fixture gives the same result and the same bytes through both paths;
+// the UTF-8 samples are taken by our own scanner.
+TEST(FastScanner, SamplesAndFixturesConvertAlikeThroughBothPaths)
+{
+    int taken = 0;
+    for (const char* folder : {PLEXAROUTE_SAMPLE_DATA_DIR, PLEXAROUTE_FUZZ_CORPUS_DIR}) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string document = ReadWhole(entry.path());
+            std::string fast;
+            std::string libxml2;
+            const ConversionResult fastResult = FlattenString(document, ",", fast, XmlParser::Fast);
+            const ConversionResult libxml2Result = FlattenString(document, ",", libxml2, XmlParser::Libxml2);
+            EXPECT_EQ(fastResult.status, libxml2Result.status) << entry.path();
+            EXPECT_EQ(fastResult.description, libxml2Result.description) << entry.path();
+            EXPECT_EQ(fastResult.line, libxml2Result.line) << entry.path();
+            EXPECT_EQ(fast, libxml2) << entry.path();
+            taken += ScanInPieces(document).taken ? 1 : 0;
+        }
+    }
+    EXPECT_GE(taken, 13);
 }
 
 } // namespace
