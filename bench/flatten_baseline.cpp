@@ -38,14 +38,20 @@ struct Flattener
         buffer.clear();
     }
 
-    // Appends UTF-8 as windows-1252 (Latin-1 only).
+    // Appends UTF-8 as windows-1252 (Latin-1 only), runs of ASCII at once.
     void append(std::string_view utf8)
     {
         for (std::size_t i = 0; i < utf8.size(); ++i) {
+            std::size_t ascii = i;
+            while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80) {
+                ++ascii;
+            }
+            buffer.append(utf8.substr(i, ascii - i));
+            if ((i = ascii) == utf8.size()) {
+                break;
+            }
             const auto c = static_cast<unsigned char>(utf8[i]);
-            if (c < 0x80) {
-                buffer.push_back(static_cast<char>(c));
-            } else if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size()) {
+            if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size()) {
                 buffer.push_back(static_cast<char>(((c & 0x03) << 6) | (utf8[++i] & 0x3F)));
             } else if (c >= 0xC0) {
                 buffer.push_back('?');
@@ -176,14 +182,16 @@ int main(int argc, char** argv)
     }
     const int input = open(argv[1], O_RDONLY);
     Flattener flattener;
+    flattener.buffer.reserve(2 * kBufferSize);
     flattener.output = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (input < 0 || flattener.output < 0) {
         std::perror("open");
         return 1;
     }
     xmlInitParser();
+    // Only our handlers: libxml2's defaults expect the parser context where ours get the flattener.
     xmlSAXHandler handler{};
-    xmlSAXVersion(&handler, 2);
+    handler.initialized = XML_SAX2_MAGIC;
     handler.startElementNs = StartElement;
     handler.endElementNs = EndElement;
     handler.characters = Characters;

@@ -89,6 +89,35 @@ if [ "${BENCH_BIG:-0}" = 1 ]; then
         "$(mb_of "$big")" "$(rate "$(mb_of "$big")" "$seconds")" "$big_peak"
 fi
 
+# Our own scanner against a bare libxml2 flattener writing the same lines, and against the
+# libxml2 path of kml2csv (PLEXAROUTE_PARSER=libxml2), on a 100 MB file; the three outputs must be
+# identical bytes.
+hundred="$data/bench-100.kml"
+generate "$hundred" 100
+hundred_mb=$(mb_of "$hundred")
+cat "$hundred" >/dev/null
+mkdir -p "$data/fast" "$data/libxml2"
+printf '\nOne file of %.0f MB, MB/s by elapsed time (by CPU time), all three writing windows-1252 to a file\n' "$hundred_mb"
+printf '  %-3s %17s %15s %17s\n' run "bare libxml2" "kml2csv -j 1" "kml2csv libxml2"
+yard_ratios=() yard_cpu_ratios=() path_ratios=()
+for run in $(seq 1 "$runs"); do
+    measure "$bin/flatten_baseline" "$hundred" "$data/baseline.csv"
+    yard=$seconds yard_cpu=$cpu
+    measure "$bin/kml2csv" -j 1 -o "$data/fast" "$hundred"
+    fast=$seconds fast_cpu=$cpu
+    measure env PLEXAROUTE_PARSER=libxml2 "$bin/kml2csv" -j 1 -o "$data/libxml2" "$hundred"
+    slow=$seconds slow_cpu=$cpu
+    printf '  %-3s %10s (%4s) %8s (%4s) %10s (%4s)\n' "$run" "$(rate "$hundred_mb" "$yard")" \
+        "$(rate "$hundred_mb" "$yard_cpu")" "$(rate "$hundred_mb" "$fast")" "$(rate "$hundred_mb" "$fast_cpu")" \
+        "$(rate "$hundred_mb" "$slow")" "$(rate "$hundred_mb" "$slow_cpu")"
+    yard_ratios+=("$(ratio "$yard" "$fast")") yard_cpu_ratios+=("$(ratio "$yard_cpu" "$fast_cpu")")
+    path_ratios+=("$(ratio "$slow" "$fast")")
+done
+identical=yes
+cmp -s "$data/baseline.csv" "$data/fast/bench-100.csv" && cmp -s "$data/baseline.csv" "$data/libxml2/bench-100.csv" ||
+    identical=NO
+printf '  identical bytes: %s\n' "$identical"
+
 files=()
 for i in $(seq -w 1 20); do
     files+=("$data/part-$i.kml")
@@ -113,6 +142,11 @@ for kind in file stdout; do
     verdict "$name / xml2, elapsed" "$(median ${xml2_ratios[$kind]})" 2 ge ${xml2_ratios[$kind]}
     verdict "$name / xml2, CPU" "$(median ${xml2_cpu_ratios[$kind]})" 2 ge ${xml2_cpu_ratios[$kind]}
 done
+verdict "kml2csv / bare libxml2 flattener, elapsed" "$(median "${yard_ratios[@]}")" 2 ge "${yard_ratios[@]}"
+verdict "kml2csv / bare libxml2 flattener, CPU" "$(median "${yard_cpu_ratios[@]}")" 2 ge "${yard_cpu_ratios[@]}"
+printf '  %-44s %6s  (runs: %s)\n' "kml2csv / its libxml2 path, elapsed" "$(median "${path_ratios[@]}")" \
+    "${path_ratios[*]}"
+printf '  %-44s %6s\n' "identical bytes, 100 MB file" "$identical"
 verdict "-j 2 speed-up over -j 1" "$(median "${speedups[@]}")" 1.7 ge "${speedups[@]}"
 printf '  %-44s %6s KB (runs: %s)\n' "kml2csv peak memory, 200 MB file" "$k_peak" "${peaks[*]}"
 if [ -n "${big_peak:-}" ]; then

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace plexaroute {
 namespace {
@@ -27,7 +30,9 @@ enum : unsigned char
 {
     kPlainInText = 1,  // text between markup: not '<', '&', ']' or CR
     kPlainInCdata = 2, // CDATA sections: not ']' or CR
-    kPlainInValue = 4  // attribute values: not '<', '&', a quote or a blank other than the space
+    kPlainInValue = 4, // attribute values: not '<', '&', a quote or a blank other than the space
+    kNameStart = 8,    // ASCII that may start a name (the colon aside)
+    kNamePart = 16     // ASCII that may continue one
 };
 
 constexpr std::array<unsigned char, 256> MakeByteClasses()
@@ -41,9 +46,54 @@ constexpr std::array<unsigned char, 256> MakeByteClasses()
     classes['&'] = kPlainInCdata;
     classes[']'] = kPlainInValue;
     classes['"'] = classes['\''] = kPlainInText | kPlainInCdata;
+    for (int c = 0; c < 0x80; ++c) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') {
+            classes[c] |= kNameStart | kNamePart;
+        } else if ((c >= '0' && c <= '9') || c == '-' || c == '.') {
+            classes[c] |= kNamePart;
+        }
+    }
     return classes;
 }
 constexpr std::array<unsigned char, 256> kByteClasses = MakeByteClasses();
+
+// Skips the bytes that carry `plainClass`: printable ASCII other than the three `special` bytes,
+// and tab and line feed when `blanksPlain`. Sixteen bytes at a time with SSE2, which every x86-64
+// processor has: most runs of character data are short, and a few vector steps replace a dozen
+// table lookups.
+[[gnu::always_inline]] inline const unsigned char* SkipPlain(const unsigned char* p, const unsigned char* end,
+                                                             unsigned char plainClass, char special1, char special2,
+                                                             char special3, bool blanksPlain)
+{
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi8(special1);
+    const __m128i second = _mm_set1_epi8(special2);
+    const __m128i third = _mm_set1_epi8(special3);
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Signed, so bytes of 0x80 and above count as below the space too.
+        __m128i stops = _mm_cmplt_epi8(bytes, space);
+        if (blanksPlain) {
+            stops = _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, tab), _mm_cmpeq_epi8(bytes, lineFeed)), stops);
+        }
+        stops = _mm_or_si128(stops,
+                             _mm_or_si128(_mm_cmpeq_epi8(bytes, first),
+                                          _mm_or_si128(_mm_cmpeq_epi8(bytes, second), _mm_cmpeq_epi8(bytes, third))));
+        const int mask = _mm_movemask_epi8(stops);
+        if (mask != 0) {
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        }
+        p += 16;
+    }
+#endif
+    while (p < end && (kByteClasses[*p] & plainClass)) {
+        ++p;
+    }
+    return p;
+}
 
 std::string_view View(const unsigned char* from, const unsigned char* to)
 {
@@ -210,29 +260,29 @@ enum class NameStatus
 
 NameStatus ReadNcName(const unsigned char*& p, const unsigned char* end)
 {
-    bool first = true;
-    while (p < end) {
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            const bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-            if (!(start || (!first && (c == '-' || c == '.' || (c >= '0' && c <= '9'))))) {
-                return first ? NameStatus::Bad : NameStatus::Ok;
-            }
+    const unsigned char* start = p;
+    for (;;) {
+        while (p < end && (kByteClasses[*p] & kNamePart)) {
             ++p;
-        } else {
-            const DecodedChar decoded = DecodeUtf8(p, end);
-            if (decoded.status == DecodedChar::Incomplete) {
-                return NameStatus::More;
-            }
-            if (decoded.status == DecodedChar::Invalid ||
-                !(first ? IsNameStartChar(decoded.code) : IsNameChar(decoded.code))) {
-                return NameStatus::Bad;
-            }
-            p += decoded.length;
         }
-        first = false;
+        if (p == end) {
+            return NameStatus::More;
+        }
+        if (*p < 0x80) {
+            break;
+        }
+        const DecodedChar decoded = DecodeUtf8(p, end);
+        if (decoded.status == DecodedChar::Incomplete) {
+            return NameStatus::More;
+        }
+        if (decoded.status == DecodedChar::Invalid ||
+            !(p == start ? IsNameStartChar(decoded.code) : IsNameChar(decoded.code))) {
+            return NameStatus::Bad;
+        }
+        p += decoded.length;
     }
-    return NameStatus::More;
+    const bool startsWell = p != start && (*start >= 0x80 || (kByteClasses[*start] & kNameStart));
+    return startsWell ? NameStatus::Ok : NameStatus::Bad;
 }
 
 // `name` or `prefix:name`; `colon` is the colon's offset in the name, or npos.
@@ -454,9 +504,7 @@ FastScanner::Step FastScanner::scanText()
         return step;
     };
     for (;;) {
-        while (p < m_end && (kByteClasses[*p] & kPlainInText)) {
-            ++p;
-        }
+        p = SkipPlain(p, m_end, kPlainInText, '<', '&', ']', true);
         if (p == m_end) {
             return stop(Step::More);
         }
@@ -604,9 +652,7 @@ FastScanner::Step FastScanner::scanAttributeValue(const unsigned char*& p, Pendi
     const std::size_t normalisedStart = m_normalised.size();
     attribute.normalised = false;
     for (;;) {
-        while (p < m_end && (kByteClasses[*p] & kPlainInValue)) {
-            ++p;
-        }
+        p = SkipPlain(p, m_end, kPlainInValue, '<', '&', static_cast<char>(quote), false);
         if (p == m_end) {
             return moreOrTooLong(m_p);
         }
@@ -667,14 +713,7 @@ FastScanner::Step FastScanner::reportStartTag(std::string_view qualifiedName, st
     if (m_nameStarts.size() >= kMaxDepth || prefix == "xmlns") {
         return Step::GiveBack;
     }
-    // Two attributes of one local name are a fault, or (with two prefixes for one namespace) a
-    // case that libxml2 settles in its own way.
-    m_localNames.clear();
-    for (const PendingAttribute& attribute : m_pending) {
-        m_localNames.push_back(attribute.localName);
-    }
-    std::sort(m_localNames.begin(), m_localNames.end());
-    if (std::adjacent_find(m_localNames.begin(), m_localNames.end()) != m_localNames.end()) {
+    if (m_pending.size() > 1 && hasRepeatedLocalName()) {
         return Step::GiveBack;
     }
     m_attributes.clear();
@@ -703,6 +742,18 @@ FastScanner::Step FastScanner::reportStartTag(std::string_view qualifiedName, st
     m_nameStarts.push_back(m_openNames.size());
     m_openNames.append(qualifiedName);
     return Step::Done;
+}
+
+// Two attributes of one local name are a fault, or (with two prefixes for one namespace) a case
+// that libxml2 settles in its own way.
+bool FastScanner::hasRepeatedLocalName()
+{
+    m_localNames.clear();
+    for (const PendingAttribute& attribute : m_pending) {
+        m_localNames.push_back(attribute.localName);
+    }
+    std::sort(m_localNames.begin(), m_localNames.end());
+    return std::adjacent_find(m_localNames.begin(), m_localNames.end()) != m_localNames.end();
 }
 
 FastScanner::Step FastScanner::scanEndTag()
@@ -822,9 +873,7 @@ FastScanner::Step FastScanner::scanCdata()
         return m_runLength > kMaxTokenBytes ? Step::GiveBack : step;
     };
     for (;;) {
-        while (p < m_end && (kByteClasses[*p] & kPlainInCdata)) {
-            ++p;
-        }
+        p = SkipPlain(p, m_end, kPlainInCdata, ']', ']', ']', true);
         if (p == m_end) {
             return stop(Step::More);
         }

@@ -70,6 +70,7 @@ private:
     Step scanStartTag();
     Step scanAttributeValue(const unsigned char*& p, PendingAttribute& attribute);
     Step reportStartTag(std::string_view qualifiedName, std::size_t colon, bool empty);
+    bool hasRepeatedLocalName();
     Step scanEndTag();
     Step scanComment();
     Step scanProcessingInstruction();
