@@ -220,4 +220,25 @@ TEST(FastScanner, SamplesAndFixturesConvertAlikeThroughBothPaths)
     EXPECT_GE(taken, 13);
 }
 
+// A document given back after lines were written gives libxml2's result and lines, each line once:
+// well-formed ones the scanner does not take, faults, and one that libxml2 itself reads twice
+// (a comment over its size limit).
+TEST(FastScanner, ADocumentGivenBackLateConvertsAsLibxml2ConvertsIt)
+{
+    const std::string before = "<a><b>1</b><c/><!--d--><?e f?>";
+    for (const std::string& document :
+         {before + "<?xml-stylesheet href='s'?><g>2</g></a>", before + "<p:q:r/></a>", before + "&nbsp;</a>",
+          before + "<g>\xC3</g></a>", before + "<!--" + std::string(10'000'001, 'v') + "--><g>2</g></a>"}) {
+        std::string fast;
+        std::string libxml2;
+        const ConversionResult fastResult = FlattenString(document, ",", fast, XmlParser::Fast);
+        const ConversionResult libxml2Result = FlattenString(document, ",", libxml2, XmlParser::Libxml2);
+        EXPECT_FALSE(ScanInPieces(document).taken);
+        EXPECT_EQ(fastResult.status, libxml2Result.status) << document.substr(before.size(), 20);
+        EXPECT_EQ(fastResult.description, libxml2Result.description) << document.substr(before.size(), 20);
+        EXPECT_EQ(fast, libxml2) << document.substr(before.size(), 20);
+        EXPECT_EQ(fast.find("a,b,1\r\n"), fast.rfind("a,b,1\r\n"));
+    }
+}
+
 } // namespace
