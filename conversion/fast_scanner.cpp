@@ -486,6 +486,28 @@ void FastScanner::reportCdata(const unsigned char* from, const unsigned char* to
     }
 }
 
+// Counts the character data taken up to `p` and moves there; gives back a run that grew too long.
+FastScanner::Step FastScanner::takeRun(const unsigned char* p, Step step)
+{
+    m_runLength += static_cast<std::size_t>(p - m_p);
+    m_p = p;
+    return m_runLength > kMaxTokenBytes ? Step::GiveBack : step;
+}
+
+// At a byte of 0x80 or more in character data: on past its character, or why not.
+FastScanner::Step FastScanner::takeNonAscii(const unsigned char*& p) const
+{
+    const DecodedChar decoded = DecodeUtf8(p, m_end);
+    if (decoded.status == DecodedChar::Incomplete) {
+        return Step::More;
+    }
+    if (decoded.status == DecodedChar::Invalid || !IsXmlChar(decoded.code)) {
+        return Step::GiveBack;
+    }
+    p += decoded.length;
+    return Step::Done;
+}
+
 // Character data inside the root element, up to the next '<'.
 FastScanner::Step FastScanner::scanText()
 {
@@ -493,11 +515,7 @@ FastScanner::Step FastScanner::scanText()
     const unsigned char* run = p;
     const auto stop = [&](Step step) {
         reportText(run, p);
-        m_runLength += static_cast<std::size_t>(p - m_p);
-        m_p = p;
-        if (m_runLength > kMaxTokenBytes) {
-            return Step::GiveBack;
-        }
+        step = takeRun(p, step);
         if (step == Step::Done) {
             m_runLength = 0;
         }
@@ -522,11 +540,8 @@ FastScanner::Step FastScanner::scanText()
             m_events.text({piece, EncodeUtf8(reference.code, piece)});
             p = run = reference.next;
         } else if (c == ']') {
-            if (m_end - p < 3) {
-                return stop(Step::More);
-            }
-            if (p[1] == ']' && p[2] == '>') {
-                return stop(Step::GiveBack);
+            if (m_end - p < 3 || (p[1] == ']' && p[2] == '>')) {
+                return stop(m_end - p < 3 ? Step::More : Step::GiveBack);
             }
             ++p;
         } else if (c == '\r') {
@@ -538,14 +553,8 @@ FastScanner::Step FastScanner::scanText()
                 m_events.text("\n");
             }
             run = ++p;
-        } else if (c < 0x80) {
-            return stop(Step::GiveBack);
-        } else {
-            const DecodedChar decoded = DecodeUtf8(p, m_end);
-            if (decoded.status != DecodedChar::Ok || !IsXmlChar(decoded.code)) {
-                return stop(decoded.status == DecodedChar::Incomplete ? Step::More : Step::GiveBack);
-            }
-            p += decoded.length;
+        } else if (const Step step = c < 0x80 ? Step::GiveBack : takeNonAscii(p); step != Step::Done) {
+            return stop(step);
         }
     }
 }
@@ -663,11 +672,9 @@ FastScanner::Step FastScanner::scanAttributeValue(const unsigned char*& p, Pendi
         if (c == '"' || c == '\'') {
             ++p;
         } else if (c >= 0x80) {
-            const DecodedChar decoded = DecodeUtf8(p, m_end);
-            if (decoded.status != DecodedChar::Ok || !IsXmlChar(decoded.code)) {
-                return decoded.status == DecodedChar::Incomplete ? moreOrTooLong(m_p) : Step::GiveBack;
+            if (const Step step = takeNonAscii(p); step != Step::Done) {
+                return step == Step::More ? moreOrTooLong(m_p) : step;
             }
-            p += decoded.length;
         } else if (c == '&' || IsXmlBlank(c)) {
             // A reference is replaced by its character; a blank, a CR LF included, by one space.
             const unsigned char* next = p + 1;
@@ -866,47 +873,37 @@ FastScanner::Step FastScanner::scanCdata()
 {
     const unsigned char* p = m_p;
     const unsigned char* run = p;
-    const auto stop = [&](Step step) {
-        reportCdata(run, p);
-        m_runLength += static_cast<std::size_t>(p - m_p);
-        m_p = p;
-        return m_runLength > kMaxTokenBytes ? Step::GiveBack : step;
-    };
     for (;;) {
         p = SkipPlain(p, m_end, kPlainInCdata, ']', ']', ']', true);
-        if (p == m_end) {
-            return stop(Step::More);
-        }
-        const unsigned char c = *p;
-        if (c == ']') {
-            if (m_end - p < 3) {
-                return stop(Step::More);
-            }
+        Step step = Step::Done;
+        if (p == m_end || (*p == ']' && m_end - p < 3)) {
+            step = Step::More;
+        } else if (*p == ']') {
             if (p[1] == ']' && p[2] == '>') {
-                const Step step = stop(Step::Done);
-                if (step == Step::Done) {
-                    if (!m_cdataReported) {
-                        m_events.cdata({}, true); // an empty section is a node too
-                    }
-                    m_p += 3;
-                    m_state = State::Content;
-                    m_runLength = 0;
-                }
-                return step;
+                break;
             }
             ++p;
-        } else if (c < 0x80) {
+        } else {
             // A CR too: libxml2's push parser hands CDATA over with its line ends as they stand, so
             // such a section goes to libxml2 until its reader normalises them as XML requires.
-            return stop(Step::GiveBack);
-        } else {
-            const DecodedChar decoded = DecodeUtf8(p, m_end);
-            if (decoded.status != DecodedChar::Ok || !IsXmlChar(decoded.code)) {
-                return stop(decoded.status == DecodedChar::Incomplete ? Step::More : Step::GiveBack);
-            }
-            p += decoded.length;
+            step = *p < 0x80 ? Step::GiveBack : takeNonAscii(p);
+        }
+        if (step != Step::Done) {
+            reportCdata(run, p);
+            return takeRun(p, step);
         }
     }
+    reportCdata(run, p);
+    const Step step = takeRun(p, Step::Done);
+    if (step == Step::Done) {
+        if (!m_cdataReported) {
+            m_events.cdata({}, true); // an empty section is a node too
+        }
+        m_p += 3;
+        m_state = State::Content;
+        m_runLength = 0;
+    }
+    return step;
 }
 
 } // namespace plexaroute

@@ -75,6 +75,8 @@ private:
     Step scanComment();
     Step scanProcessingInstruction();
     Step scanCdata();
+    Step takeRun(const unsigned char* p, Step step);
+    Step takeNonAscii(const unsigned char*& p) const;
     Step endToken(const unsigned char* next);
     Step moreOrTooLong(const unsigned char* tokenStart);
     void reportText(const unsigned char* from, const unsigned char* to);
