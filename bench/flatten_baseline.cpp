@@ -3,6 +3,8 @@
 // XML_PARSE_HUGE | XML_PARSE_NONET, writing the same windows-1252 lines (delimiter ",") to a file
 // through a 1 MiB buffer, on one thread. It knows only what the bench file needs: characters outside
 // Latin-1 become '?', and one CDATA section is never followed directly by another.
+#include "push_parse.h"
+
 #include <cstdio>
 #include <fcntl.h>
 #include <libxml/parser.h>
@@ -199,18 +201,7 @@ int main(int argc, char** argv)
     handler.cdataBlock = CdataBlock;
     handler.comment = Comment;
     handler.processingInstruction = ProcessingInstruction;
-    xmlParserCtxtPtr context = xmlCreatePushParserCtxt(&handler, &flattener, nullptr, 0, nullptr);
-    xmlCtxtUseOptions(context, XML_PARSE_HUGE | XML_PARSE_NONET);
-    std::vector<char> chunk(kBufferSize);
-    for (ssize_t n; (n = read(input, chunk.data(), chunk.size())) > 0;) {
-        xmlParseChunk(context, chunk.data(), static_cast<int>(n), 0);
-    }
-    xmlParseChunk(context, nullptr, 0, 1);
-    const bool wellFormed = context->wellFormed;
-    if (context->myDoc) {
-        xmlFreeDoc(context->myDoc);
-    }
-    xmlFreeParserCtxt(context);
+    const bool wellFormed = PushParse(input, handler, &flattener, XML_PARSE_HUGE | XML_PARSE_NONET, kBufferSize);
     flattener.flushBuffer();
     close(input);
     return wellFormed && close(flattener.output) == 0 ? 0 : 1;

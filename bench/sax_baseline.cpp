@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The yardstick for the flattener: libxml2's SAX2 push parser over a file, in the same chunks and
 // with the same options, with handlers that do nothing.
+#include "push_parse.h"
+
 #include <cstdio>
 #include <fcntl.h>
 #include <libxml/parser.h>
@@ -39,18 +41,7 @@ int main(int argc, char** argv)
         std::perror(argv[1]);
         return 1;
     }
-    xmlParserCtxtPtr context = xmlCreatePushParserCtxt(&handler, nullptr, nullptr, 0, nullptr);
-    xmlCtxtUseOptions(context, XML_PARSE_NOENT | XML_PARSE_NONET);
-    std::vector<char> chunk(256 * 1024);
-    for (ssize_t n; (n = read(file, chunk.data(), chunk.size())) > 0;) {
-        xmlParseChunk(context, chunk.data(), static_cast<int>(n), 0);
-    }
-    xmlParseChunk(context, nullptr, 0, 1);
-    const bool wellFormed = context->wellFormed;
-    if (context->myDoc) {
-        xmlFreeDoc(context->myDoc);
-    }
-    xmlFreeParserCtxt(context);
+    const bool wellFormed = PushParse(file, handler, nullptr, XML_PARSE_NOENT | XML_PARSE_NONET, 256 * 1024);
     close(file);
     return wellFormed ? 0 : 1;
 }
