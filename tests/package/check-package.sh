@@ -56,6 +56,11 @@ step "appstreamcli validate"
 output=$(appstreamcli validate --no-net --strict "$usr/share/metainfo/io.github.plexaroute.Plexaroute.metainfo.xml" 2>&1) ||
     fail "appstreamcli reports errors, warnings or notes: $output"
 
+step "the changelog's latest entry is this version"
+gzip -dc "$usr/share/doc/plexaroute/changelog.gz" >"$work/changelog"
+[ "$(dpkg-parsechangelog -l "$work/changelog" -S Version)" = "$version" ] ||
+    fail "dist/debian/changelog needs an entry for $version"
+
 step "kml2csv --version"
 [ "$("$usr/bin/kml2csv" --version)" = "kml2csv $version" ] || fail "kml2csv --version does not name $version"
 
