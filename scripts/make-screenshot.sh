@@ -41,11 +41,13 @@ await()
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -br -nolisten tcp 3>"$work/display" 2>/dev/null &
 started+=($!)
 await test -s "$work/display"
-export DISPLAY=":$(cat "$work/display")"
+DISPLAY=":$(cat "$work/display")"
+export DISPLAY
 
 # A fresh home: the window's settings are those of a first start, with a results folder of a user.
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p -m 700 "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+mkdir -m 700 "$HOME" "$XDG_RUNTIME_DIR"
+mkdir "$XDG_CONFIG_HOME"
 printf '[Plexaroute]\nText1=/home/user/Desktop/\n' >"$XDG_CONFIG_HOME/Quorvane.ini"
 
 openbox --sm-disable >/dev/null 2>&1 &

@@ -6,7 +6,6 @@
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-source_dir=$(cd "$here/../.." && pwd)
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 deb="$build/plexaroute_${version}_$(dpkg --print-architecture).deb"
@@ -66,8 +65,8 @@ step "kml2csv --version"
 
 step "kml2csv converts the samples as the tested build does"
 mkdir "$work/packaged" "$work/built"
-"$usr/bin/kml2csv" -o "$work/packaged" "$usr/lib/plexaroute/Samples/"*.kml || fail "kml2csv could not convert"
-"$build/bin/kml2csv" -o "$work/built" "$source_dir/samples/data/"*.kml
+"$usr/bin/kml2csv" -o "$work/packaged" "$usr/lib/plexaroute/Samples/"* || fail "kml2csv could not convert"
+"$build/bin/kml2csv" -o "$work/built" "$build/bin/Samples/"*
 diff -r "$work/built" "$work/packaged" >/dev/null || fail "the packaged kml2csv converts differently"
 
 for page in kml2csv plexaroute; do
