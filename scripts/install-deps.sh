@@ -9,7 +9,7 @@ packages=(
     fonts-liberation
     bc time
     help2man bash-completion file dpkg-dev man-db lintian desktop-file-utils appstream
-    openbox
+    openbox x11-utils
 )
 
 missing=()
