@@ -27,6 +27,8 @@ ConversionResult ResultOfConsumerFailure()
         return {ConversionStatus::FlattenError, "Out of memory"};
     } catch (const std::exception& e) {
         return {ConversionStatus::FlattenError, e.what()};
+    } catch (...) {
+        return {ConversionStatus::FlattenError, "Unknown failure"};
     }
 }
 
