@@ -14,6 +14,23 @@
 #include <algorithm>
 
 namespace plexaroute {
+namespace {
+
+// A row's tooltip is its whole path, which the column cuts at its edge; it follows the text when
+// a dragged row swaps texts with another.
+class PathRow : public QTreeWidgetItem
+{
+public:
+    explicit PathRow(const QString& path) : QTreeWidgetItem(QStringList{path}) {}
+
+    QVariant data(int column, int role) const override
+    {
+        return role == Qt::ToolTipRole ? QTreeWidgetItem::data(column, Qt::DisplayRole)
+                                       : QTreeWidgetItem::data(column, role);
+    }
+};
+
+} // namespace
 
 FileListView::FileListView(WindowPointer& windowPointer, QWidget* parent)
     : QTreeWidget(parent), m_windowPointer(windowPointer),
@@ -35,7 +52,7 @@ FileListView::FileListView(WindowPointer& windowPointer, QWidget* parent)
 
 void FileListView::appendPath(const QString& path)
 {
-    addTopLevelItem(new QTreeWidgetItem(QStringList{path}));
+    addTopLevelItem(new PathRow(path));
 }
 
 void FileListView::appendPaths(const QStringList& paths)
@@ -43,7 +60,7 @@ void FileListView::appendPaths(const QStringList& paths)
     QList<QTreeWidgetItem*> rows;
     rows.reserve(paths.size());
     for (const QString& path : paths)
-        rows.append(new QTreeWidgetItem(QStringList{path}));
+        rows.append(new PathRow(path));
     addTopLevelItems(rows);
 }
 

@@ -2,9 +2,17 @@
 #include "file_list_view.h"
 #include "window_pointer.h"
 
+#include <QToolTip>
 #include <QtTest>
 
 using namespace plexaroute;
+
+namespace {
+
+// Longer than the column is wide.
+const QString kLongPath = "/" + QString("very long folder name/").repeated(8) + "two.kml";
+
+} // namespace
 
 // The list alone on a window of its own, holding the given rows.
 class ListWindow
@@ -114,6 +122,35 @@ private slots:
         QCOMPARE(window.rows(), expected);
         QCOMPARE(window.list().currentItem(), window.list().topLevelItem(selected));
         QVERIFY(window.list().topLevelItem(selected)->isSelected());
+    }
+
+    // Each row's tooltip is its whole path, also after a drag swapped the rows' texts; the empty
+    // part of the list keeps the list's own tooltip.
+    void theTooltipShowsTheWholePath_data()
+    {
+        QTest::addColumn<int>("row"); // -1: below the rows
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("the first row") << 0 << kLongPath;
+        QTest::newRow("the second row") << 1 << "/one.kml";
+        QTest::newRow("below the rows") << -1 << FileListView::kToolTip;
+    }
+    void theTooltipShowsTheWholePath()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, expected);
+        ListWindow window({"/one.kml", kLongPath});
+        QVERIFY(QTest::qWaitForWindowExposed(window.list().window()));
+        QWidget* viewport = window.list().viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, window.rowCentre(1));
+        QTest::mouseMove(viewport, window.rowCentre(0));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, window.rowCentre(0));
+        QCOMPARE(window.rows(), (QStringList{kLongPath, "/one.kml"}));
+
+        const QPoint at = row >= 0 ? window.rowCentre(row) : QPoint(10, viewport->height() - 10);
+        QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &help);
+        QTRY_COMPARE(QToolTip::text(), expected);
+        QToolTip::hideText();
     }
 
     void isInList_data()
