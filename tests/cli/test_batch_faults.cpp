@@ -52,19 +52,19 @@ std::vector<std::string> FailuresOfBatch(std::vector<BatchItem>& items, const Ou
     return failures;
 }
 
-struct WriteFault
+struct OutputFault
 {
     const char* name;
     std::function<std::unique_ptr<ByteSink>(const std::string&)> fault;
     const char* reason;
 };
 
-void PrintTo(const WriteFault& c, std::ostream* os)
+void PrintTo(const OutputFault& c, std::ostream* os)
 {
     *os << c.name;
 }
 
-class BatchWriteFaults : public ::testing::TestWithParam<WriteFault>
+class BatchWriteFaults : public ::testing::TestWithParam<OutputFault>
 {
 };
 
@@ -85,24 +85,59 @@ TEST_P(BatchWriteFaults, FailOneFileAndKeepItsEarlierOutput)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BatchWriteFaults,
-                         ::testing::Values(WriteFault{"ReadOnlyOutputFile",
+                         ::testing::Values(OutputFault{"ReadOnlyOutputFile",
                                                       [](const std::string&) -> std::unique_ptr<ByteSink> {
                                                           throw WriteFailure("Permission denied");
                                                       },
                                                       "Permission denied"},
-                                           WriteFault{"FullDisk",
+                                           OutputFault{"FullDisk",
                                                       [](const std::string& path) {
                                                           return std::make_unique<FailingByteSink>(
                                                               0, std::make_unique<AtomicFileSink>(path));
                                                       },
                                                       "No space left on device"},
-                                           WriteFault{"WriteFailsHalfWay",
+                                           OutputFault{"WriteFailsHalfWay",
                                                       [](const std::string& path) {
                                                           return std::make_unique<FailingByteSink>(
                                                               20, std::make_unique<AtomicFileSink>(path));
                                                       },
                                                       "No space left on device"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Memory that runs out while one file is converted fails that file; the batch goes on.
+class BatchMemoryFaults : public ::testing::TestWithParam<OutputFault>
+{
+};
+
+TEST_P(BatchMemoryFaults, FailOneFileAndConvertTheOthers)
+{
+    TempFolder folder;
+    const std::string first = folder.write("a.kml", kDocument);
+    const std::string second = folder.write("b.kml", kDocument);
+    const std::string third = folder.write("c.kml", kDocument);
+    std::vector<BatchItem> items = Items({first, second, third});
+    std::vector<ConversionStatus> statuses;
+    RunBatch(
+        items, {}, 2, [](std::size_t) {}, [&](const BatchItem& item) { statuses.push_back(item.result.status); },
+        FailOne(folder.file("b.csv"), GetParam().fault));
+    EXPECT_EQ(statuses, (std::vector{ConversionStatus::Ok, ConversionStatus::FlattenError, ConversionStatus::Ok}));
+    EXPECT_EQ(items[1].result.description, GetParam().reason);
+    EXPECT_EQ(ReadFile(folder.file("c.csv")), kLines);
+    EXPECT_EQ(folder.listing(), "a.csv a.kml b.kml c.csv c.kml") << "no temporary file left";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BatchMemoryFaults,
+    ::testing::Values(OutputFault{"WhenTheOutputOpens",
+                                 [](const std::string&) -> std::unique_ptr<ByteSink> { throw std::bad_alloc(); },
+                                 "Out of memory"},
+                      OutputFault{"WhenTheOutputIsWritten",
+                                 [](const std::string& path) {
+                                     return std::make_unique<FailingByteSink>(0, std::make_unique<AtomicFileSink>(path),
+                                                                              FailingByteSink::Fault::OutOfMemory);
+                                 },
+                                 "Out of memory"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BatchInputs, DeletedBetweenListingAndConvertingIsAParseError)
 {
