@@ -41,8 +41,11 @@ public:
     FileListView* fileList() const { return m_fileList; }
     OptionsPanel* options() const { return m_options; }
     FileIntake* intake() const { return m_intake; }
-    // number as in the name "PushButton1".."PushButton7".
-    QPushButton* pushButton(int number) const;
+    QPushButton* addFilesButton() const { return m_addFilesButton; }
+    QPushButton* addFolderButton() const { return m_addFolderButton; }
+    QPushButton* clearListButton() const { return m_clearListButton; }
+    QPushButton* loadSamplesButton() const { return m_loadSamplesButton; }
+    QPushButton* startButton() const { return m_startButton; }
     QProgressBar* progressBar() const { return m_progressBar; }
     ConversionRun* conversionRun() const { return m_conversionRun; }
 
@@ -53,7 +56,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QPushButton* addPushButton(int number, const QString& caption);
+    QPushButton* addPushButton(const QString& name, const QString& caption);
     void setUpLook();
     void setUpPointerHandlers();
     void loadHandCursor(const QString& path);
@@ -70,6 +73,11 @@ private:
     FileListView* m_fileList;
     FileIntake* m_intake = nullptr;
     OptionsPanel* m_options;
+    QPushButton* m_addFilesButton;
+    QPushButton* m_addFolderButton;
+    QPushButton* m_clearListButton;
+    QPushButton* m_loadSamplesButton;
+    QPushButton* m_startButton;
     QProgressBar* m_progressBar;
     QString m_programFolder;
     ConversionRun* m_conversionRun;

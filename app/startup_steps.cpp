@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "startup_steps.h"
 
+#include "application_title.h"
 #include "file_listing.h"
 
 #include <QApplication>
@@ -57,7 +58,7 @@ void SetApplicationTitle()
 {
     // The title is the product name less its last word; "Plexaroute" is one word with no blank
     // to cut at, so the whole name is the title.
-    QGuiApplication::setApplicationDisplayName(kProductName);
+    UseApplicationTitle(kProductName);
 }
 
 QIcon ProgramIcon()

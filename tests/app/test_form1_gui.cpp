@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "application_title.h"
 #include "desktop.h"
 #include "file_list_view.h"
 #include "options_panel.h"
@@ -14,6 +15,7 @@
 #include <memory>
 
 using namespace plexaroute;
+using plexaroute::test::NumberedOption;
 using plexaroute::test::ScriptedDialogs;
 using plexaroute::test::StartedWindow;
 using plexaroute::test::Writes;
@@ -28,11 +30,13 @@ private slots:
         StartedWindow window;
         OptionsPanel& options = window.options();
         QCOMPARE(window.form().windowTitle(), QString("Plexaroute"));
-        QCOMPARE(QGuiApplication::applicationDisplayName(), QString("Plexaroute"));
+        QCOMPARE(ApplicationTitle(), QString("Plexaroute"));
+        // No display name of its own, so Qt appends nothing to the titles of the windows we open.
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
         const QList<QSize> iconSizes{{16, 16}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}};
         QCOMPARE(window.form().windowIcon().availableSizes(), iconSizes);
-        QVERIFY(options.option(1)->isChecked());
-        QVERIFY(options.option(6)->isChecked());
+        QVERIFY(options.delimiterOption(DelimiterOption::Comma)->isChecked());
+        QVERIFY(options.saveOption(SaveOption::ToChosenFolder)->isChecked());
         QCOMPARE(options.outputFolderBox()->text(), GetDesktopFolder());
         QVERIFY(GetDesktopFolder().endsWith('/'));
         QCOMPARE(options.delimiterBox()->text(), QString("|"));
@@ -78,7 +82,7 @@ private slots:
         QFETCH(QString, error);
         StartedWindow window(stored);
         for (int number = 1; number <= 7; ++number)
-            QCOMPARE(window.options().option(number)->isChecked(), selected.at(number - 1));
+            QCOMPARE(NumberedOption(window.form(), number)->isChecked(), selected.at(number - 1));
         QCOMPARE(window.options().delimiterBox()->text(), delimiterText);
         QCOMPARE(window.options().outputFolderFrame()->isEnabled(), selected.at(5));
         const QList<ScriptedDialogs::Shown> expected =
@@ -108,7 +112,7 @@ private slots:
         QFETCH(int, clicked);
         QFETCH(Writes, expected);
         StartedWindow window;
-        QTest::mouseClick(window.options().option(clicked), Qt::LeftButton);
+        QTest::mouseClick(NumberedOption(window.form(), clicked), Qt::LeftButton);
         QCOMPARE(window.settings().writes(), expected);
     }
 
@@ -116,10 +120,10 @@ private slots:
     {
         StartedWindow window;
         OptionsPanel& options = window.options();
-        QTest::mouseClick(options.option(7), Qt::LeftButton);
+        QTest::mouseClick(options.saveOption(SaveOption::BesideInput), Qt::LeftButton);
         QVERIFY(!options.outputFolderFrame()->isEnabled());
         QVERIFY(!options.browseButton()->isEnabled());
-        QTest::mouseClick(options.option(6), Qt::LeftButton);
+        QTest::mouseClick(options.saveOption(SaveOption::ToChosenFolder), Qt::LeftButton);
         QVERIFY(options.outputFolderFrame()->isEnabled());
         const Writes expected{{"Option6", "False"}, {"Option7", "True"}, {"Option6", "True"}, {"Option7", "False"}};
         QCOMPARE(window.settings().writes(), expected);
@@ -171,7 +175,7 @@ private slots:
         window.form().fileList()->appendPath("/b.kml");
         if (busy)
             window.form().pointer().setShape(WindowPointer::Shape::Busy);
-        QTest::mouseClick(window.form().pushButton(6), Qt::LeftButton);
+        QTest::mouseClick(window.form().clearListButton(), Qt::LeftButton);
         QCOMPARE(window.form().fileList()->rowCount(), rowsLeft);
         QVERIFY(window.dialogs().shown().isEmpty());
     }
@@ -215,18 +219,18 @@ private slots:
         QWidget* frame = form.findChild<QGroupBox*>("Frame2");
         const QPoint frameBackground(frame->width() - 4, frame->height() - 4);
 
-        QTest::mouseMove(form.pushButton(1));
+        QTest::mouseMove(form.addFilesButton());
         QCOMPARE(form.pointer().shape(), WindowPointer::Shape::Custom);
         QCOMPARE(form.cursor().shape(), Qt::PointingHandCursor); // no hand picture beside the tests
         QTest::mouseMove(frame, frameBackground);
         QCOMPARE(form.pointer().shape(), WindowPointer::Shape::Default);
         QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
-        QTest::mouseMove(form.pushButton(2));
+        QTest::mouseMove(form.startButton());
         QTest::mouseMove(form.fileList()->viewport());
         QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
 
         form.pointer().setShape(WindowPointer::Shape::Busy);
-        for (QWidget* over : {static_cast<QWidget*>(form.pushButton(4)), frame, form.fileList()->viewport()}) {
+        for (QWidget* over : {static_cast<QWidget*>(form.addFolderButton()), frame, form.fileList()->viewport()}) {
             QTest::mouseMove(over, over == frame ? frameBackground : QPoint());
             QCOMPARE(form.cursor().shape(), Qt::WaitCursor);
         }
@@ -256,7 +260,7 @@ private slots:
         if (move == "tab") {
             QTest::keyClick(text2, Qt::Key_Tab);
         } else if (move == "click") {
-            QTest::mouseClick(window.options().option(2), Qt::LeftButton);
+            QTest::mouseClick(window.options().delimiterOption(DelimiterOption::CommaSpace), Qt::LeftButton);
         } else {
             other.show();
             other.activateWindow();
