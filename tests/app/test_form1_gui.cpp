@@ -236,6 +236,121 @@ private slots:
         }
     }
 
+    void theOutputFrameIsRestored_data()
+    {
+        QTest::addColumn<Writes>("stored");
+        QTest::addColumn<QString>("format");   // the option selected
+        QTest::addColumn<QString>("encoding"); // the option selected
+        QTest::addColumn<Writes>("written");   // what the start-up stored back
+        QTest::newRow("first start") << Writes{} << "FlattenedOption"
+                                     << "Windows1252Option"
+                                     << Writes{{"OutputFormat", "Flattened"}, {"Encoding", "windows-1252"}};
+        QTest::newRow("a table in UTF-8") << Writes{{"OutputFormat", "Table"}, {"Encoding", "utf-8"}} << "TableOption"
+                                          << "Utf8Option" << Writes{{"OutputFormat", "Table"}, {"Encoding", "utf-8"}};
+        QTest::newRow("with a byte-order mark")
+            << Writes{{"Encoding", "utf-8-bom"}} << "FlattenedOption"
+            << "Utf8BomOption" << Writes{{"OutputFormat", "Flattened"}, {"Encoding", "utf-8-bom"}};
+        QTest::newRow("unknown values") << Writes{{"OutputFormat", "Rows"}, {"Encoding", "UTF-8"}} << "FlattenedOption"
+                                        << "Windows1252Option"
+                                        << Writes{{"OutputFormat", "Flattened"}, {"Encoding", "windows-1252"}};
+    }
+    void theOutputFrameIsRestored()
+    {
+        QFETCH(Writes, stored);
+        QFETCH(QString, format);
+        QFETCH(QString, encoding);
+        QFETCH(Writes, written);
+        StartedWindow window(stored);
+        for (const char* name : {"FlattenedOption", "TableOption", "Windows1252Option", "Utf8Option", "Utf8BomOption"})
+            QCOMPARE(window.form().findChild<QRadioButton*>(name)->isChecked(), name == format || name == encoding);
+        Writes outputWrites;
+        for (const auto& write : window.startWrites()) {
+            if (write.first == "OutputFormat" || write.first == "Encoding")
+                outputWrites.append(write);
+        }
+        QCOMPARE(outputWrites, written);
+        QVERIFY(window.dialogs().shown().isEmpty());
+    }
+
+    void eachOutputChoiceIsStoredWhenClicked_data()
+    {
+        QTest::addColumn<QString>("clicked");
+        QTest::addColumn<Writes>("written");
+        QTest::newRow("One row per placemark") << "TableOption" << Writes{{"OutputFormat", "Table"}};
+        QTest::newRow("Flattened lines") << "FlattenedOption" << Writes{{"OutputFormat", "Flattened"}};
+        QTest::newRow("windows-1252") << "Windows1252Option" << Writes{{"Encoding", "windows-1252"}};
+        QTest::newRow("UTF-8") << "Utf8Option" << Writes{{"Encoding", "utf-8"}};
+        QTest::newRow("UTF-8 with byte-order mark") << "Utf8BomOption" << Writes{{"Encoding", "utf-8-bom"}};
+    }
+    void eachOutputChoiceIsStoredWhenClicked()
+    {
+        QFETCH(QString, clicked);
+        QFETCH(Writes, written);
+        // Started with the other choices, so that every click changes the selection.
+        StartedWindow window(Writes{{"OutputFormat", clicked == "TableOption" ? "Flattened" : "Table"},
+                                    {"Encoding", clicked == "Utf8Option" ? "utf-8-bom" : "utf-8"}});
+        QTest::mouseClick(window.form().findChild<QRadioButton*>(clicked), Qt::LeftButton);
+        QVERIFY(window.form().findChild<QRadioButton*>(clicked)->isChecked());
+        QCOMPARE(window.settings().writes(), written);
+    }
+
+    // Pressing Tab from the list visits these controls, by name, and comes back to the list.
+    void theTabKeyVisitsTheControlsInTheirOrder_data()
+    {
+        QTest::addColumn<Writes>("stored");
+        QTest::addColumn<QStringList>("visited");
+        const QStringList buttons{"PushButton1", "PushButton4", "PushButton2", "PushButton6", "PushButton7"};
+        QTest::newRow("as the window starts")
+            << Writes{}
+            << buttons + QStringList{"Text2",           "Option1",           "Text1",    "PushButton9", "Option6",
+                                     "FlattenedOption", "Windows1252Option", "ListView1"};
+        QTest::newRow("Tab, beside the inputs, a table in UTF-8")
+            << Writes{{"Option1", "False"}, {"Option4", "True"},       {"Option6", "False"},
+                      {"Option7", "True"},  {"OutputFormat", "Table"}, {"Encoding", "utf-8"}}
+            << buttons + QStringList{"Option4", "Text2", "Option7", "TableOption", "Utf8Option", "ListView1"};
+        QTest::newRow("Other") << Writes{{"Option1", "False"}, {"Option5", "True"}}
+                               << buttons +
+                                      QStringList{
+                                          "Text2",           "Option5",           "Text1",    "PushButton9", "Option6",
+                                          "FlattenedOption", "Windows1252Option", "ListView1"};
+    }
+    void theTabKeyVisitsTheControlsInTheirOrder()
+    {
+        QFETCH(Writes, stored);
+        QFETCH(QStringList, visited);
+        StartedWindow window(stored);
+        QVERIFY(QTest::qWaitForWindowActive(&window.form()));
+        QTRY_COMPARE(QApplication::focusWidget(), window.form().fileList());
+        QStringList seen;
+        for (int press = 0; press < visited.size(); ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            seen.append(QApplication::focusWidget()->objectName());
+        }
+        QCOMPARE(seen, visited);
+    }
+
+    // The arrow keys move within a group and select as they go; Tab then leaves the group.
+    void theArrowKeysMoveWithinAGroup()
+    {
+        StartedWindow window;
+        QVERIFY(QTest::qWaitForWindowActive(&window.form()));
+        OptionsPanel& options = window.options();
+        QRadioButton* comma = options.delimiterOption(DelimiterOption::Comma);
+        comma->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), comma);
+
+        QTest::keyClick(comma, Qt::Key_Right);
+        QRadioButton* commaSpace = options.delimiterOption(DelimiterOption::CommaSpace);
+        QCOMPARE(QApplication::focusWidget(), commaSpace);
+        QVERIFY(commaSpace->isChecked());
+        QCOMPARE(GetSetting("Option2", "absent"), QString("True"));
+        QTest::keyClick(commaSpace, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), options.outputFolderBox());
+        QTest::keyClick(options.outputFolderBox(), Qt::Key_Backtab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), options.delimiterBox());
+    }
+
     void anEmptyDelimiterIsReportedWhenTheFocusMovesWithinTheWindow_data()
     {
         QTest::addColumn<QString>("move");
