@@ -321,31 +321,51 @@ private slots:
         QCOMPARE(q(window.folder().listing()), QString("a.kml"));
     }
 
+    // With an empty "Other" box, "Start Converting" is clicked while the focus is in the box: the
+    // run's own checks come first, and one box is shown.
     void refusals_data()
     {
         QTest::addColumn<bool>("withRow");
         QTest::addColumn<QString>("outputFolder");
+        QTest::addColumn<bool>("emptyOther");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no files") << false << ""
-                                  << "No files added.";
-        QTest::newRow("missing output folder") << true << "missing/"
-                                               << "Folder does not exist. Please select another folder.";
+        QTest::newRow("no files") << false << "" << false << "No files added.";
+        QTest::newRow("missing output folder")
+            << true << "missing/" << false << "Folder does not exist. Please select another folder.";
+        QTest::newRow("empty Other delimiter") << true << "" << true << "You forgot to input a value.";
+        QTest::newRow("no files before the empty delimiter") << false << "" << true << "No files added.";
+        QTest::newRow("the folder before the empty delimiter")
+            << true << "missing/" << true << "Folder does not exist. Please select another folder.";
     }
     void refusals()
     {
         QFETCH(bool, withRow);
         QFETCH(QString, outputFolder);
+        QFETCH(bool, emptyOther);
         QFETCH(QString, message);
         RunWindow window;
         window.saveTo(window.file(outputFolder.toStdString()));
         if (withRow)
             window.add("a.kml", Kml("A").c_str());
-        window.start();
+        QLineEdit* box = window.form().options()->delimiterBox();
+        if (emptyOther) {
+            QVERIFY(QTest::qWaitForWindowActive(&window.form()));
+            QTest::mouseClick(window.form().options()->delimiterOption(DelimiterOption::Other), Qt::LeftButton);
+            box->clear();
+            box->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), box);
+            QTest::mouseClick(window.form().startButton(), Qt::LeftButton);
+            QCoreApplication::processEvents();
+        } else {
+            window.start();
+        }
         QCOMPARE(window.dialogs().shown(), Shown{Notice(message)});
         QVERIFY(!window.run().isConverting());
         QVERIFY(window.seen().isEmpty());
         QCOMPARE(window.form().progressBar()->text(), QString("Progress Bar"));
         QVERIFY(!std::filesystem::exists(window.file("a.csv")));
+        if (message == "You forgot to input a value.")
+            QCOMPARE(QApplication::focusWidget(), box);
     }
 
     void aSecondClickDuringARunDoesNothing()
@@ -537,46 +557,6 @@ private slots:
         QCOMPARE(q(used.delimiter), delimiter);
         QCOMPARE(int(used.format), format);
         QCOMPARE(int(used.encoding), encoding);
-    }
-
-    // "Other" with an empty box; "Start Converting" is clicked while the focus is in the box.
-    void anEmptyOtherDelimiterKeepsTheRunFromStarting_data()
-    {
-        QTest::addColumn<bool>("withRow");
-        QTest::addColumn<QString>("outputFolder");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("files and a folder") << true << ""
-                                            << "You forgot to input a value.";
-        QTest::newRow("no files first") << false << ""
-                                        << "No files added.";
-        QTest::newRow("the folder first") << true << "missing/"
-                                          << "Folder does not exist. Please select another folder.";
-    }
-    void anEmptyOtherDelimiterKeepsTheRunFromStarting()
-    {
-        QFETCH(bool, withRow);
-        QFETCH(QString, outputFolder);
-        QFETCH(QString, message);
-        RunWindow window;
-        window.saveTo(window.file(outputFolder.toStdString()));
-        if (withRow)
-            window.add("a.kml", Kml("A").c_str());
-        QVERIFY(QTest::qWaitForWindowActive(&window.form()));
-        QTest::mouseClick(window.form().options()->delimiterOption(DelimiterOption::Other), Qt::LeftButton);
-        QLineEdit* box = window.form().options()->delimiterBox();
-        box->clear();
-        box->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), box);
-
-        QTest::mouseClick(window.form().startButton(), Qt::LeftButton);
-        QCoreApplication::processEvents();
-
-        QCOMPARE(window.dialogs().shown(), Shown{Notice(message)});
-        QVERIFY(!window.run().isConverting());
-        QVERIFY(window.seen().isEmpty());
-        QVERIFY(!std::filesystem::exists(window.file("a.csv")));
-        if (message == "You forgot to input a value.")
-            QCOMPARE(QApplication::focusWidget(), box);
     }
 
     // Without a limit the reader would chase the writer until the writer stops.
