@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QStyle>
 #include <stdexcept>
 
 namespace plexaroute {
@@ -22,9 +23,14 @@ void setBackground(QWidget& widget, const QColor& colour)
     widget.setPalette(palette);
 }
 
+// The skin's style sheet writes every text dark: the window takes the light scheme as a whole,
+// whatever the user's, and that scheme's button face as its ground.
 void paintButtonFace(QWidget& window)
 {
-    const QColor buttonFace = QApplication::palette().color(QPalette::Button);
+    for (QWidget* child : window.findChildren<QWidget*>())
+        child->setPalette(QPalette()); // each takes the window's
+    window.setPalette(window.style()->standardPalette());
+    const QColor buttonFace = window.palette().color(QPalette::Button);
     setBackground(window, buttonFace);
     for (QWidget* child : window.findChildren<QWidget*>()) {
         if (qobject_cast<QGroupBox*>(child) || qobject_cast<QRadioButton*>(child) || qobject_cast<QCheckBox*>(child) ||

@@ -125,15 +125,21 @@ private slots:
     void everyCaptionReadsOnItsGround_data()
     {
         QTest::addColumn<bool>("dark");
-        QTest::newRow("light scheme") << false;
-        QTest::newRow("dark scheme") << true;
+        QTest::addColumn<bool>("skinned"); // the shipped skin file beside the program
+        QTest::newRow("light scheme") << false << false;
+        QTest::newRow("dark scheme") << true << false;
+        QTest::newRow("light scheme, skinned") << false << true;
+        QTest::newRow("dark scheme, skinned") << true << true;
     }
     void everyCaptionReadsOnItsGround()
     {
         QFETCH(bool, dark);
+        QFETCH(bool, skinned);
         if (dark)
             QApplication::setPalette(DarkPalette());
-        StartedWindow window;
+        QFile skin(PLEXAROUTE_SKIN_FILE);
+        QVERIFY(!skinned || skin.open(QIODevice::ReadOnly));
+        StartedWindow window({}, {}, skinned ? skin.readAll() : QByteArray());
         Form1& form = window.form();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const QImage image = form.grab().toImage();
