@@ -43,6 +43,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Thrown by a consumer of parser events when building a line fails for a reason other than the
+// output; the parser turns it into a FlattenError result naming the kind of line.
+class FlattenFailure : public std::runtime_error
+{
+public:
+    FlattenFailure(const std::string& reason, LineKind kind) : std::runtime_error(reason), m_kind(kind) {}
+    LineKind kind() const { return m_kind; }
+
+private:
+    LineKind m_kind;
+};
+
 // The text shown for an input that does not load: the file, the reason, the line and the position.
 std::string ParseErrorMessage(const std::string& inputPath, const ConversionResult& result);
 

@@ -4,108 +4,14 @@
 #include "atomic_file_sink.h"
 #include "flattener.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
 
 namespace plexaroute {
 namespace {
 
-constexpr std::size_t kChunkSize = 256 * 1024;
-
 ConversionResult ReadFailure(const std::string& reason)
 {
     return {ConversionStatus::ParseError, reason, 0, 0};
-}
-
-// An input file opened for reading; only regular files are accepted, so nothing ever blocks.
-class InputFile
-{
-public:
-    explicit InputFile(const std::string& path)
-    {
-        m_descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (m_descriptor < 0) {
-            m_failure = ReadFailure(std::strerror(errno));
-            return;
-        }
-        struct stat status
-        {
-        };
-        if (::fstat(m_descriptor, &status) != 0) {
-            m_failure = ReadFailure(std::strerror(errno));
-        } else if (!S_ISREG(status.st_mode)) {
-            m_failure = ReadFailure(S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "Not a regular file");
-        }
-        m_size = static_cast<std::uint64_t>(status.st_size);
-        posix_fadvise(m_descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
-    }
-    ~InputFile()
-    {
-        if (m_descriptor >= 0) {
-            ::close(m_descriptor);
-        }
-    }
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
-
-    const ConversionResult& failure() const { return m_failure; }
-    int descriptor() const { return m_descriptor; }
-    std::uint64_t size() const { return m_size; }
-
-private:
-    int m_descriptor = -1;
-    std::uint64_t m_size = 0;
-    ConversionResult m_failure;
-};
-
-// Feeds what `descriptor` holds into the flattener, chunk by chunk, and finishes it. A file is read
-// only up to the size it had when it was opened: one that another program keeps writing would
-// otherwise never end. A pipe (no size) is read to its end.
-ConversionResult FeedDescriptor(int descriptor, std::optional<std::uint64_t> size, Flattener& flattener,
-                                ProgressObserver* progress)
-{
-    std::vector<char> chunk(kChunkSize);
-    std::uint64_t bytesRead = 0;
-    for (;;) {
-        if (progress && !progress->update(bytesRead, size.value_or(0))) {
-            return {ConversionStatus::Cancelled, "Cancelled"};
-        }
-        const std::size_t wanted = size ? std::min<std::uint64_t>(chunk.size(), *size - bytesRead) : chunk.size();
-        const ssize_t count = wanted == 0 ? 0 : ::read(descriptor, chunk.data(), wanted);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count < 0) {
-            return ReadFailure(std::strerror(errno));
-        }
-        if (count == 0 || !flattener.feed({chunk.data(), static_cast<std::size_t>(count)})) {
-            break;
-        }
-        bytesRead += static_cast<std::uint64_t>(count);
-    }
-    return flattener.finish();
-}
-
-// Flattens a descriptor's content; a second parse (for a node over libxml2's size limit) needs to
-// read the input again, which only a seekable descriptor allows.
-ConversionResult FlattenDescriptor(int descriptor, std::optional<std::uint64_t> size, LineSink& sink,
-                                   std::string_view delimiter, ProgressObserver* progress)
-{
-    ConversionResult firstResult;
-    bool firstPass = true;
-    return FlattenWithRetry(sink, delimiter, [&](Flattener& flattener) {
-        if (!firstPass && ::lseek(descriptor, 0, SEEK_SET) != 0) {
-            return firstResult;
-        }
-        firstPass = false;
-        firstResult = FeedDescriptor(descriptor, size, flattener, progress);
-        return firstResult;
-    });
 }
 
 // Flattens into an encoder over `output` and commits it only when everything succeeded.
@@ -137,16 +43,6 @@ ConversionResult NamingOutput(ConversionResult result, const std::string& output
 
 } // namespace
 
-ConversionResult FlattenFile(const std::string& inputPath, LineSink& sink, std::string_view delimiter,
-                             ProgressObserver* progress)
-{
-    InputFile input(inputPath);
-    if (!input.failure()) {
-        return input.failure();
-    }
-    return FlattenDescriptor(input.descriptor(), input.size(), sink, delimiter, progress);
-}
-
 ConversionResult ConvertFile(const std::string& inputPath, const std::string& outputPath,
                              const ConversionOptions& options, ProgressObserver* progress)
 {
@@ -162,18 +58,18 @@ ConversionResult ConvertFile(const std::string& inputPath, const std::string& ou
                              const ConversionOptions& options, ProgressObserver* progress,
                              const OutputOpener& openOutput)
 {
-    InputFile input(inputPath);
-    if (!input.failure()) {
-        return input.failure();
+    std::unique_ptr<FileSource> input;
+    try {
+        input = std::make_unique<FileSource>(inputPath);
+    } catch (const InputFailure& e) {
+        return ReadFailure(e.what());
     }
     try {
         const std::unique_ptr<ByteSink> output = openOutput(outputPath);
-        return NamingOutput(FlattenAndCommit(*output, options.encoding,
-                                             [&](LineSink& sink) {
-                                                 return FlattenDescriptor(input.descriptor(), input.size(), sink,
-                                                                          options.delimiter, progress);
-                                             }),
-                            outputPath);
+        return NamingOutput(
+            FlattenAndCommit(*output, options.encoding,
+                             [&](LineSink& sink) { return FlattenSource(*input, sink, options.delimiter, progress); }),
+            outputPath);
     } catch (const WriteFailure& e) {
         return NamingOutput({ConversionStatus::WriteError, e.what()}, outputPath);
     }
@@ -183,7 +79,8 @@ ConversionResult ConvertStream(int inputDescriptor, ByteSink& output, const Conv
                                ProgressObserver* progress)
 {
     return FlattenAndCommit(output, options.encoding, [&](LineSink& sink) {
-        return FlattenDescriptor(inputDescriptor, std::nullopt, sink, options.delimiter, progress);
+        DescriptorSource input(inputDescriptor, std::nullopt);
+        return FlattenSource(input, sink, options.delimiter, progress);
     });
 }
 

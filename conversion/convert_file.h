@@ -5,6 +5,7 @@
 #include "conversion_result.h"
 #include "encoding_line_sink.h"
 #include "line_sink.h"
+#include "progress_observer.h"
 
 #include <cstdint>
 #include <functional>
@@ -27,20 +28,6 @@ struct ConversionOptions
     OutputEncoding encoding = OutputEncoding::Windows1252; // of the output file
     OutputFormat format = OutputFormat::Flattened;         // of the output file
 };
-
-// Told how far a conversion has read; answers whether to go on (false cancels, and nothing is written).
-class ProgressObserver
-{
-public:
-    virtual ~ProgressObserver() = default;
-    // `total` is the input's size in bytes, 0 when unknown (a pipe).
-    virtual bool update(std::uint64_t bytesRead, std::uint64_t total) = 0;
-};
-
-// Flattens the regular file at `inputPath` into `sink`. A missing, unreadable or non-regular file
-// is a ParseError with the system's reason and line and position 0.
-ConversionResult FlattenFile(const std::string& inputPath, LineSink& sink, std::string_view delimiter,
-                             ProgressObserver* progress = nullptr);
 
 // Converts one input file into `outputPath`, replacing it only when the whole output is written.
 // A failure of any kind touches no output; an input that cannot be read touches nothing at all.

@@ -10,6 +10,7 @@
 #include "encoding_line_sink.h"
 #include "flattener.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -52,13 +53,31 @@ FuzzRun ReadRun(std::string_view data)
             document.size() * splitFraction / 255, options.substr(2), document};
 }
 
+// Gives the document in reads of at most `split` bytes (at least one); the source's full reads
+// must hide that from the parser.
+class TrickleSource : public MemorySource
+{
+public:
+    TrickleSource(std::string_view document, std::size_t split)
+        : MemorySource(document), m_piece(std::max<std::size_t>(split, 1))
+    {
+    }
+
+protected:
+    std::size_t readSome(std::span<char> buffer) override
+    {
+        return MemorySource::readSome(buffer.first(std::min(buffer.size(), m_piece)));
+    }
+
+private:
+    std::size_t m_piece;
+};
+
 ConversionResult FlattenInTwoFeeds(const FuzzRun& run, StringByteSink& output)
 {
     EncodingLineSink encoder(output, run.encoding);
-    ConversionResult result = FlattenWithRetry(encoder, run.delimiter, [&](Flattener& flattener) {
-        flattener.feed(run.document.substr(0, run.split)) && flattener.feed(run.document.substr(run.split));
-        return flattener.finish();
-    });
+    TrickleSource input(run.document, run.split);
+    ConversionResult result = FlattenSource(input, encoder, run.delimiter);
     if (result) {
         encoder.flush();
     }

@@ -99,16 +99,22 @@ TEST(Flattener, BlankTextAtEveryLengthAroundEightSpaces)
     }
 }
 
-TEST(Flattener, FedInTinyPiecesGivesTheSameLines)
+// Gives one byte per read, as a slow pipe may.
+class TrickleSource : public MemorySource
+{
+public:
+    using MemorySource::MemorySource;
+
+protected:
+    std::size_t readSome(std::span<char> buffer) override { return MemorySource::readSome(buffer.first(1)); }
+};
+
+TEST(Flattener, ReadOneByteAtATimeGivesTheSameLines)
 {
     std::string output;
     StringLineSink sink(output);
-    Flattener flattener(sink, ",");
-    const std::string_view document = kTrip;
-    for (char c : document) {
-        flattener.feed({&c, 1});
-    }
-    ASSERT_TRUE(flattener.finish());
+    TrickleSource input(kTrip);
+    ASSERT_TRUE(FlattenSource(input, sink, ","));
     EXPECT_EQ(output, Flatten(kTrip));
 }
 

@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace plexaroute {
+
+// Thrown when an input cannot be opened, read or rewound; the message is the reason shown to the user.
+class InputFailure : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The bytes of one input document, read from the start to the end, as often as a parser needs.
+// Every parser reads through this, so that a second pass (libxml2's retry with its limits lifted,
+// or libxml2 after our own scanner gave a document up) sees the same bytes as the first.
+class InputSource
+{
+public:
+    virtual ~InputSource() = default;
+
+    // Fills `buffer` with the next bytes: all of it, fewer only at the end of the input (0 there).
+    // Throws InputFailure when the input cannot be read.
+    std::size_t read(std::span<char> buffer);
+    // Goes back to the first byte; throws InputFailure when the input cannot be read again.
+    void rewind();
+    // The bytes read since the start (or the last rewind), for progress.
+    std::uint64_t bytesRead() const { return m_bytesRead; }
+    // The input's size in bytes, 0 when unknown (a pipe).
+    virtual std::uint64_t total() const = 0;
+
+protected:
+    // Reads at least one byte into `buffer` unless the input has ended (then 0); throws InputFailure.
+    virtual std::size_t readSome(std::span<char> buffer) = 0;
+    virtual void rewindToStart() = 0;
+
+private:
+    std::uint64_t m_bytesRead = 0;
+};
+
+// A document held in memory.
+class MemorySource : public InputSource
+{
+public:
+    explicit MemorySource(std::string_view document) : m_document(document) {}
+    std::uint64_t total() const override { return m_document.size(); }
+
+protected:
+    std::size_t readSome(std::span<char> buffer) override;
+    void rewindToStart() override { m_position = 0; }
+
+private:
+    std::string_view m_document;
+    std::size_t m_position = 0;
+};
+
+// An open descriptor, not owned. With a size, it is read up to that size only: a file that another
+// program keeps writing would otherwise never end. Without one (a pipe) it is read to its end.
+class DescriptorSource : public InputSource
+{
+public:
+    DescriptorSource(int descriptor, std::optional<std::uint64_t> size) : m_descriptor(descriptor), m_size(size) {}
+    std::uint64_t total() const override { return m_size.value_or(0); }
+
+protected:
+    std::size_t readSome(std::span<char> buffer) override;
+    void rewindToStart() override;
+
+private:
+    int m_descriptor;
+    std::optional<std::uint64_t> m_size;
+    std::uint64_t m_position = 0;
+};
+
+// A regular file, read up to the size it had when it was opened. Opening anything else (a folder,
+// a device, a pipe) throws InputFailure, so nothing ever blocks.
+class FileSource : public DescriptorSource
+{
+public:
+    explicit FileSource(const std::string& path);
+    ~FileSource() override;
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+
+private:
+    explicit FileSource(std::pair<int, std::uint64_t> opened);
+    int m_ownedDescriptor;
+};
+
+} // namespace plexaroute
