@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Throughput and memory of kml2csv against a bare libxml2 SAX parse, xml2 and cat on the same
-# generated file; then -j 2 against -j 1 on twenty 10 MB files. Every comparison is made RUNS times
+# generated file, and the placemark table (--table) against the flattened output on that file; then
+# -j 2 against -j 1 on twenty 10 MB files. Every comparison is made RUNS times
 # (default 3); the ratios are taken within each run, and their medians are held against the
 # targets. Throughput is given by elapsed time and by CPU time (user + system, all threads): on a
 # shared machine the elapsed time also holds the waits for a core. BENCH_BIG=1 adds a 2 GB file for the memory comparison. Data goes to BENCH_DATA
@@ -51,10 +52,15 @@ mb=$(mb_of "$small")
 cat "$small" >/dev/null # warm the page cache for every contender alike
 
 printf 'One file of %.0f MB, MB/s by elapsed time (by CPU time)\n' "$mb"
-printf '  kml2csv writes windows-1252 to a file; kml2csv stdout and xml2 write to standard output\n'
-printf '  %-3s %6s %13s %13s %15s %13s\n' run cat "libxml2 SAX" kml2csv "kml2csv stdout" xml2
-contenders=(sax file stdout xml2)
+printf '  kml2csv writes windows-1252 to a file; kml2csv stdout and xml2 write to standard output;\n'
+printf '  kml2csv --table writes the placemark table to a file\n'
+printf '  %-3s %6s %13s %13s %15s %13s %15s\n' run cat "libxml2 SAX" kml2csv "kml2csv stdout" xml2 "kml2csv --table"
+contenders=(sax file stdout xml2 table)
 peaks=()
+table_peaks=()
+table_ratios=()
+table_cpu_ratios=()
+mkdir -p "$data/table"
 declare -A rates cpu_rates sax_ratios sax_cpu_ratios xml2_ratios xml2_cpu_ratios
 for run in $(seq 1 "$runs"); do
     measure cat "$small"
@@ -65,6 +71,7 @@ for run in $(seq 1 "$runs"); do
         file) measure "$bin/kml2csv" -j 1 -o "$data" "$small" && peaks+=("$peak_kb") ;;
         stdout) measure sh -c '"$1" - < "$2"' kml2csv "$bin/kml2csv" "$small" ;;
         xml2) measure sh -c 'xml2 < "$1"' xml2 "$small" ;;
+        table) measure "$bin/kml2csv" -j 1 --table -o "$data/table" "$small" && table_peaks+=("$peak_kb") ;;
         esac
         rates[$c]=$(rate "$mb" "$seconds") cpu_rates[$c]=$(rate "$mb" "$cpu")
     done
@@ -77,8 +84,11 @@ for run in $(seq 1 "$runs"); do
         xml2_ratios[$kind]+=" $(ratio "${rates[$kind]}" "${rates[xml2]}")"
         xml2_cpu_ratios[$kind]+=" $(ratio "${cpu_rates[$kind]}" "${cpu_rates[xml2]}")"
     done
+    table_ratios+=("$(ratio "${rates[table]}" "${rates[file]}")")
+    table_cpu_ratios+=("$(ratio "${cpu_rates[table]}" "${cpu_rates[file]}")")
 done
 k_peak=$(median "${peaks[@]}")
+table_peak=$(median "${table_peaks[@]}")
 
 if [ "${BENCH_BIG:-0}" = 1 ]; then
     big="$data/bench-2000.kml"
@@ -113,8 +123,11 @@ for kind in file stdout; do
     verdict "$name / xml2, elapsed" "$(median ${xml2_ratios[$kind]})" 2 ge ${xml2_ratios[$kind]}
     verdict "$name / xml2, CPU" "$(median ${xml2_cpu_ratios[$kind]})" 2 ge ${xml2_cpu_ratios[$kind]}
 done
+verdict "kml2csv --table / kml2csv, elapsed" "$(median "${table_ratios[@]}")" 0.5 ge "${table_ratios[@]}"
+verdict "kml2csv --table / kml2csv, CPU" "$(median "${table_cpu_ratios[@]}")" 0.5 ge "${table_cpu_ratios[@]}"
 verdict "-j 2 speed-up over -j 1" "$(median "${speedups[@]}")" 1.7 ge "${speedups[@]}"
 printf '  %-44s %6s KB (runs: %s)\n' "kml2csv peak memory, 200 MB file" "$k_peak" "${peaks[*]}"
+printf '  %-44s %6s KB (runs: %s)\n' "kml2csv --table peak memory, 200 MB file" "$table_peak" "${table_peaks[*]}"
 if [ -n "${big_peak:-}" ]; then
     verdict "peak memory, 2 GB / 200 MB file" "$(ratio "$big_peak" "$k_peak")" 1.10 le "$big_peak KB"
 fi

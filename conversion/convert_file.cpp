@@ -3,6 +3,7 @@
 
 #include "atomic_file_sink.h"
 #include "flattener.h"
+#include "table_conversion.h"
 
 #include <optional>
 
@@ -30,6 +31,17 @@ ConversionResult FlattenAndCommit(ByteSink& output, OutputEncoding encoding, Fla
         return {ConversionStatus::WriteError, e.what()};
     }
     return result;
+}
+
+// Converts `input` into `output` in the chosen format and commits it when everything succeeded.
+ConversionResult Convert(InputSource& input, ByteSink& output, const ConversionOptions& options,
+                         ProgressObserver* progress)
+{
+    if (options.format == OutputFormat::Table) {
+        return WriteTable(input, output, options, progress);
+    }
+    return FlattenAndCommit(output, options.encoding,
+                            [&](LineSink& sink) { return FlattenSource(input, sink, options.delimiter, progress); });
 }
 
 // Names the output in the description of a write failure.
@@ -66,10 +78,7 @@ ConversionResult ConvertFile(const std::string& inputPath, const std::string& ou
     }
     try {
         const std::unique_ptr<ByteSink> output = openOutput(outputPath);
-        return NamingOutput(
-            FlattenAndCommit(*output, options.encoding,
-                             [&](LineSink& sink) { return FlattenSource(*input, sink, options.delimiter, progress); }),
-            outputPath);
+        return NamingOutput(Convert(*input, *output, options, progress), outputPath);
     } catch (const WriteFailure& e) {
         return NamingOutput({ConversionStatus::WriteError, e.what()}, outputPath);
     }
@@ -78,10 +87,8 @@ ConversionResult ConvertFile(const std::string& inputPath, const std::string& ou
 ConversionResult ConvertStream(int inputDescriptor, ByteSink& output, const ConversionOptions& options,
                                ProgressObserver* progress)
 {
-    return FlattenAndCommit(output, options.encoding, [&](LineSink& sink) {
-        DescriptorSource input(inputDescriptor, std::nullopt);
-        return FlattenSource(input, sink, options.delimiter, progress);
-    });
+    DescriptorSource input(inputDescriptor, std::nullopt);
+    return Convert(input, output, options, progress);
 }
 
 ConversionResult WriteTextFile(std::string_view text, const std::string& path, OutputEncoding encoding)

@@ -86,6 +86,17 @@ void RowSpool::row(std::string_view fields, std::size_t columns)
     }
 }
 
+void RowSpool::clear()
+{
+    m_buffer.clear();
+    if (m_file >= 0 && ::ftruncate(m_file, 0) != 0) {
+        FailTemporaryFile("empty");
+    }
+    if (m_file >= 0 && ::lseek(m_file, 0, SEEK_SET) != 0) {
+        FailTemporaryFile("rewind");
+    }
+}
+
 void RowSpool::spill()
 {
     if (m_file < 0) {

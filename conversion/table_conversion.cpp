@@ -2,6 +2,7 @@
 #include "table_conversion.h"
 
 #include "encoding_line_sink.h"
+#include "libxml2_reader.h"
 #include "placemark_table.h"
 #include "row_spool.h"
 
@@ -20,32 +21,64 @@ ConversionResult Failed(ConversionStatus status, std::string description)
     return result;
 }
 
+// Hands the events of one reading on to a table that outlives it.
+class EventsTo : public XmlEvents
+{
+public:
+    explicit EventsTo(XmlEvents& next) : m_next(next) {}
+    void startElement(std::string_view prefix, std::string_view localName,
+                      std::span<const XmlAttribute> attributes) override
+    {
+        m_next.startElement(prefix, localName, attributes);
+    }
+    void endElement() override { m_next.endElement(); }
+    void text(std::string_view piece) override { m_next.text(piece); }
+    void cdata(std::string_view piece, bool opensSection) override { m_next.cdata(piece, opensSection); }
+    void comment(std::string_view value) override { m_next.comment(value); }
+    void processingInstruction(std::string_view target, std::string_view data) override
+    {
+        m_next.processingInstruction(target, data);
+    }
+
+private:
+    XmlEvents& m_next;
+};
+
 } // namespace
 
-ConversionResult WriteTable(ByteSink& output, const ConversionOptions& options, const DocumentParse& parse)
+ConversionResult WriteTable(InputSource& input, ByteSink& output, const ConversionOptions& options,
+                            ProgressObserver* progress)
 {
     try {
+        EncodingLineSink encoder(output, options.encoding);
         RowSpool rows;
-        PlacemarkTable table(rows, options.delimiter);
-        ConversionResult result = parse(table);
+        std::unique_ptr<PlacemarkTable> table;
+        // A second reading (libxml2's, with its limits lifted) starts the table afresh.
+        ConversionResult result = ReadXml(
+            input, encoder,
+            [&](LineSink&) {
+                rows.clear();
+                table = std::make_unique<PlacemarkTable>(rows, options.delimiter);
+                return std::make_unique<EventsTo>(*table);
+            },
+            progress);
         if (!result) {
             return result;
         }
-        EncodingLineSink encoder(output, options.encoding);
-        encoder.line({table.headerRow(), kLineEnd}, LineKind::None);
+        encoder.line({table->headerRow(), kLineEnd}, LineKind::None);
         // Columns are in the order fields first appear, so a row lacks only columns at the end.
         std::string padding;
-        for (std::size_t i = 0; i < table.columnCount(); ++i) {
+        for (std::size_t i = 0; i < table->columnCount(); ++i) {
             padding.append(options.delimiter);
         }
         rows.replay([&](std::string_view fields, std::size_t columns) {
-            const std::size_t missing = table.columnCount() - columns;
+            const std::size_t missing = table->columnCount() - columns;
             encoder.line({fields, std::string_view(padding).substr(0, missing * options.delimiter.size()), kLineEnd},
                          LineKind::None);
         });
         encoder.flush();
         output.commit();
-        result.notice = table.notice();
+        result.notice = table->notice();
         return result;
     } catch (const WriteFailure& e) {
         return Failed(ConversionStatus::WriteError, e.what());

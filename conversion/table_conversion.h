@@ -4,19 +4,17 @@
 #include "byte_sink.h"
 #include "conversion_result.h"
 #include "convert_file.h"
-#include "xml_events.h"
-
-#include <functional>
+#include "input_source.h"
+#include "progress_observer.h"
 
 namespace plexaroute {
 
-// Parses one whole document into the consumer it is given and returns how the parse ended.
-using DocumentParse = std::function<ConversionResult(XmlEvents& events)>;
-
-// Writes the placemark table of the document `parse` reads to `output`, in the options' delimiter
+// Writes the placemark table of the document `input` holds to `output`, in the options' delimiter
 // and encoding, CR LF after every row, and commits it. The header comes first but is known only
-// after the last placemark, so the rows wait in a RowSpool meanwhile; nothing reaches `output`
-// before the parse has succeeded. The result's notice tells of unreadable coordinates.
-ConversionResult WriteTable(ByteSink& output, const ConversionOptions& options, const DocumentParse& parse);
+// after the last placemark, so the rows wait in a RowSpool meanwhile: the input is read once, and
+// nothing reaches `output` before it has been read to its end. `progress` follows that reading.
+// The result's notice tells of placemarks whose coordinates cannot be read.
+ConversionResult WriteTable(InputSource& input, ByteSink& output, const ConversionOptions& options,
+                            ProgressObserver* progress = nullptr);
 
 } // namespace plexaroute

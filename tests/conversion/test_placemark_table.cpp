@@ -4,8 +4,6 @@
 #include "table_conversion.h"
 
 #include <gtest/gtest.h>
-#include <libxml/parser.h>
-#include <libxml/tree.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,61 +13,6 @@ using plexaroute::testing::FailingByteSink;
 using plexaroute::testing::ReadCsv;
 
 namespace {
-
-const char* Text(const xmlChar* text)
-{
-    return text ? reinterpret_cast<const char*>(text) : "";
-}
-
-// Reports a libxml2 tree as parser events.
-void Walk(xmlNode* node, XmlEvents& events)
-{
-    for (; node; node = node->next) {
-        switch (node->type) {
-        case XML_ELEMENT_NODE: {
-            std::vector<XmlAttribute> attributes;
-            for (xmlAttr* a = node->properties; a; a = a->next) {
-                attributes.push_back({a->ns ? Text(a->ns->prefix) : "", Text(a->name),
-                                      Text(a->children ? a->children->content : nullptr)});
-            }
-            events.startElement(node->ns ? Text(node->ns->prefix) : "", Text(node->name), attributes);
-            Walk(node->children, events);
-            events.endElement();
-            break;
-        }
-        case XML_TEXT_NODE:
-            events.text(Text(node->content));
-            break;
-        case XML_CDATA_SECTION_NODE:
-            events.cdata(Text(node->content), true);
-            break;
-        default:
-            break;
-        }
-    }
-}
-
-ConversionResult ParseFailure(const char* description)
-{
-    ConversionResult result;
-    result.status = ConversionStatus::ParseError;
-    result.description = description;
-    return result;
-}
-
-DocumentParse ParseTree(const std::string& document)
-{
-    return [document](XmlEvents& events) {
-        xmlDoc* tree = xmlReadMemory(document.data(), static_cast<int>(document.size()), nullptr, nullptr,
-                                     XML_PARSE_NOENT | XML_PARSE_NONET);
-        if (!tree) {
-            return ParseFailure("not well-formed");
-        }
-        Walk(xmlDocGetRootElement(tree), events);
-        xmlFreeDoc(tree);
-        return ConversionResult{};
-    };
-}
 
 // A table as written, and read back by an RFC 4180 reader; cells by column name, row by row.
 struct WrittenTable
@@ -85,7 +28,8 @@ WrittenTable ConvertToTable(const std::string& document, const std::string& deli
 {
     FailingByteSink output(1 << 30);
     WrittenTable table;
-    table.result = WriteTable(output, {delimiter, encoding, OutputFormat::Table}, ParseTree(document));
+    MemorySource input(document);
+    table.result = WriteTable(input, output, {delimiter, encoding, OutputFormat::Table});
     table.bytes = output.written();
     if (!table.result) {
         return table;
@@ -387,11 +331,8 @@ TEST(PlacemarkTable, ManyRowsAndALateColumn)
 TEST(PlacemarkTable, FailedParseWritesNothing)
 {
     FailingByteSink output(1 << 20);
-    const ConversionResult result =
-        WriteTable(output, {",", OutputEncoding::Utf8, OutputFormat::Table}, [](XmlEvents& events) {
-            events.startElement("", "Placemark", {});
-            return ParseFailure("broken");
-        });
+    MemorySource input("<kml><Placemark><name>a</name></Placemark><Placemark></kml>");
+    const ConversionResult result = WriteTable(input, output, {",", OutputEncoding::Utf8, OutputFormat::Table});
     EXPECT_EQ(result.status, ConversionStatus::ParseError);
     EXPECT_EQ(output.written(), "");
     EXPECT_FALSE(output.committed());
