@@ -28,9 +28,13 @@ protected:
 };
 
 // Converts `input` into the folder with kml2csv and returns the run, memory measured.
-ProgramRun Convert(const TempFolder& folder, const std::string& input)
+ProgramRun Convert(const TempFolder& folder, const std::string& input, const std::string& format = "")
 {
-    const ProgramRun run = RunMeasuringMemory({KML2CSV_PATH, "-o", folder.path(), "--encoding", "utf-8", input});
+    std::vector<std::string> arguments = {KML2CSV_PATH, "-o", folder.path(), "--encoding", "utf-8", input};
+    if (!format.empty()) {
+        arguments.insert(arguments.begin() + 1, format);
+    }
+    const ProgramRun run = RunMeasuringMemory(arguments);
     std::printf("%s: exit %d, peak memory %ld MiB\n", input.c_str(), run.exitCode, run.maxRssKb / 1024);
     return run;
 }
@@ -56,7 +60,7 @@ TEST_F(BigFiles, OneGibibyteTextValueConvertsInMemoryBoundedByTheValue)
     }
 }
 
-TEST_F(BigFiles, FourGibibyteFileConvertsInSmallMemory)
+TEST_F(BigFiles, FourGibibyteFileConvertsInSmallMemoryInEitherFormat)
 {
     TempFolder folder;
     const std::string input = folder.file("large.kml");
@@ -68,6 +72,13 @@ TEST_F(BigFiles, FourGibibyteFileConvertsInSmallMemory)
     EXPECT_GT(std::filesystem::file_size(folder.file("large.csv")), kGiB);
     if (!kUnderAddressSanitizer) {
         EXPECT_LT(run.maxRssKb, 64 * 1024);
+    }
+    // The table keeps its rows until the header is known: in a temporary file, not in memory.
+    const ProgramRun table = Convert(folder, input, "--table");
+    ASSERT_EQ(table.exitCode, 0) << table.err;
+    EXPECT_GT(std::filesystem::file_size(folder.file("large.csv")), kGiB / 4);
+    if (!kUnderAddressSanitizer) {
+        EXPECT_LT(table.maxRssKb, 64 * 1024);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "failing_byte_sink.h"
 #include "table_conversion.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
@@ -255,6 +256,9 @@ TEST(PlacemarkTable, HeaderOnlyAndQuotingInBytes)
 {
     EXPECT_EQ(ConvertToTable("<a/>").bytes, "folder,name,description,timestamp,begin,end,geometry,longitude,"
                                             "latitude,altitude,wkt\r\n");
+    EXPECT_EQ(ConvertToTable(Kml(Placemark("<ExtendedData><Data name='x '/><Data name=' y'/></ExtendedData>"))).bytes,
+              "folder,name,description,timestamp,begin,end,geometry,longitude,latitude,altitude,wkt,\"x \",\" y\"\r\n"
+              ",,,,,,,,,,,,\r\n");
     const WrittenTable table =
         ConvertToTable(Kml(Placemark("<name>a \"b\"</name><ExtendedData><Data name=' x;y'><value>1,5</value></Data>"
                                      "</ExtendedData><Point><coordinates>1,2</coordinates></Point>")),
@@ -305,9 +309,8 @@ TEST(PlacemarkTable, EncodingsOfTheTable)
     EXPECT_EQ(header.bytes, "");
 }
 
-// Rows beyond what the spool keeps in memory go through its temporary file; a column that first
-// appears after them still gets an empty cell in every earlier row.
-TEST(PlacemarkTable, ManyRowsAndALateColumn)
+// More rows than the spool keeps in memory, a column that first appears after them.
+std::string ManyPlacemarks()
 {
     std::string body;
     const std::string description(200, 'd');
@@ -317,7 +320,14 @@ TEST(PlacemarkTable, ManyRowsAndALateColumn)
                           "</value></Data></ExtendedData>");
     }
     body += Placemark("<ExtendedData><Data name='late'><value>last</value></Data></ExtendedData>");
-    const WrittenTable table = ConvertToTable(Kml(body));
+    return Kml(body);
+}
+
+// Rows beyond what the spool keeps in memory go through its temporary file; a column that first
+// appears after them still gets an empty cell in every earlier row.
+TEST(PlacemarkTable, ManyRowsAndALateColumn)
+{
+    const WrittenTable table = ConvertToTable(ManyPlacemarks());
     ASSERT_TRUE(table.result);
     ASSERT_EQ(table.rows.size(), 30001u);
     for (const int i : {0, 12345, 29999}) {
@@ -326,6 +336,18 @@ TEST(PlacemarkTable, ManyRowsAndALateColumn)
         EXPECT_EQ(table.rows[i].at("late"), "");
     }
     EXPECT_EQ(table.rows.back().at("late"), "last");
+}
+
+TEST(PlacemarkTable, SpoolThatCannotBeWrittenFailsTheFile)
+{
+    const char* const saved = std::getenv("TMPDIR");
+    const std::string savedValue = saved ? saved : "";
+    setenv("TMPDIR", "/nonexistent/folder", 1);
+    const WrittenTable table = ConvertToTable(ManyPlacemarks());
+    saved ? setenv("TMPDIR", savedValue.c_str(), 1) : unsetenv("TMPDIR");
+    EXPECT_EQ(table.result.status, ConversionStatus::WriteError);
+    EXPECT_EQ(table.result.description, "Cannot create a temporary file: No such file or directory");
+    EXPECT_EQ(table.bytes, "");
 }
 
 TEST(PlacemarkTable, FailedParseWritesNothing)
