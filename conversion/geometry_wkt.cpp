@@ -70,8 +70,11 @@ void GeometryWkt::open(GeometryType type, bool outerRing)
     node.type = type;
     node.outerRing = outerRing;
     node.located = false;
+    node.written = true;
     node.parent = m_open;
-    node.firstChild = node.lastChild = node.nextSibling = kNone;
+    node.firstChild = node.lastChild = node.nextSibling = node.outerChild = kNone;
+    node.tuplesWithin = 0;
+    node.allWithinHaveAltitude = true;
     node.tuples.clear();
     if (m_open != kNone) {
         Node& parent = m_nodes[m_open];
@@ -81,13 +84,25 @@ void GeometryWkt::open(GeometryType type, bool outerRing)
             m_nodes[parent.lastChild].nextSibling = index;
         }
         parent.lastChild = index;
+        if (outerRing) {
+            node.written = parent.outerChild == kNone;
+            parent.outerChild = node.written ? index : parent.outerChild;
+        }
     }
     m_open = index;
 }
 
 void GeometryWkt::close()
 {
-    m_open = m_nodes[m_open].parent;
+    Node& node = m_nodes[m_open];
+    node.tuplesWithin += node.tuples.count;
+    node.allWithinHaveAltitude = node.allWithinHaveAltitude && node.tuples.allHaveAltitude;
+    m_open = node.parent;
+    if (m_open != kNone && node.written) {
+        Node& parent = m_nodes[m_open];
+        parent.tuplesWithin += node.tuplesWithin;
+        parent.allWithinHaveAltitude = parent.allWithinHaveAltitude && node.allWithinHaveAltitude;
+    }
 }
 
 CoordinateTuples& GeometryWkt::tuples()
@@ -115,67 +130,67 @@ const CoordinateTuples* GeometryWkt::pointTuples() const
 
 void GeometryWkt::writeWkt(std::string& out) const
 {
-    std::size_t tuples = 0;
-    bool allHaveAltitude = true;
-    countTuples(0, tuples, allHaveAltitude);
-    writeNode(0, tuples > 0 && allHaveAltitude, true, out);
-}
-
-std::vector<std::size_t> GeometryWkt::writtenChildren(const Node& node) const
-{
-    std::vector<std::size_t> children;
-    std::size_t outer = kNone;
-    for (std::size_t child = node.firstChild; child != kNone; child = m_nodes[child].nextSibling) {
-        if (node.type == GeometryType::Polygon && m_nodes[child].outerRing) {
-            if (outer == kNone) {
-                outer = child; // a second outer boundary is not KML, and not written
-            }
-        } else {
-            children.push_back(child);
+    const Node& root = m_nodes.front();
+    const bool withZ = root.tuplesWithin > 0 && root.allWithinHaveAltitude;
+    // Geometries nest as deep as the document does: an explicit stack, not recursion.
+    struct Open
+    {
+        std::size_t node;
+        std::size_t next; // the next part to write, kNone when all are written
+        bool first;
+    };
+    std::vector<Open> open;
+    if (writeStart(0, withZ, true, out)) {
+        open.push_back({0, firstWritten(root), true});
+    }
+    while (!open.empty()) {
+        const Open step = open.back();
+        if (step.next == kNone) {
+            out.push_back(')');
+            open.pop_back();
+            continue;
+        }
+        const Node& node = m_nodes[step.node];
+        open.back() = {step.node, nextWritten(node, step.next), false};
+        out.append(step.first ? "" : ", ");
+        if (writeStart(step.next, withZ, ChildrenTagged(node.type), out)) {
+            open.push_back({step.next, firstWritten(m_nodes[step.next]), true});
         }
     }
-    if (outer != kNone) {
-        children.insert(children.begin(), outer);
-    }
-    return children;
 }
 
-void GeometryWkt::countTuples(std::size_t index, std::size_t& tuples, bool& allHaveAltitude) const
+std::size_t GeometryWkt::firstWritten(const Node& node) const
 {
-    const Node& node = m_nodes[index];
-    tuples += node.tuples.count;
-    allHaveAltitude = allHaveAltitude && node.tuples.allHaveAltitude;
-    for (const std::size_t child : writtenChildren(node)) {
-        countTuples(child, tuples, allHaveAltitude);
-    }
+    return node.outerChild != kNone ? node.outerChild : nextWritten(node, kNone);
 }
 
-void GeometryWkt::writeNode(std::size_t index, bool withZ, bool tagged, std::string& out) const
+std::size_t GeometryWkt::nextWritten(const Node& node, std::size_t child) const
+{
+    std::size_t next = child == kNone || child == node.outerChild ? node.firstChild : m_nodes[child].nextSibling;
+    while (next != kNone && m_nodes[next].outerRing) {
+        next = m_nodes[next].nextSibling;
+    }
+    return next;
+}
+
+bool GeometryWkt::writeStart(std::size_t index, bool withZ, bool tagged, std::string& out) const
 {
     const Node& node = m_nodes[index];
-    std::size_t tuples = 0;
-    bool allHaveAltitude = true;
-    countTuples(index, tuples, allHaveAltitude);
     if (tagged) {
         out.append(Keyword(node.type));
-        out.append(tuples == 0 ? " " : withZ ? " Z " : " ");
+        out.append(node.tuplesWithin == 0 ? " " : withZ ? " Z " : " ");
     }
-    if (tuples == 0) {
+    if (node.tuplesWithin == 0) {
         out.append("EMPTY");
-        return;
+        return false;
     }
     out.push_back('(');
     if (node.firstChild == kNone) {
         writeTuples(node.tuples, withZ, out);
-    } else {
-        bool first = true;
-        for (const std::size_t child : writtenChildren(node)) {
-            out.append(first ? "" : ", ");
-            first = false;
-            writeNode(child, withZ, ChildrenTagged(node.type), out);
-        }
+        out.push_back(')');
+        return false;
     }
-    out.push_back(')');
+    return true;
 }
 
 void GeometryWkt::writeTuples(const CoordinateTuples& tuples, bool withZ, std::string& out)

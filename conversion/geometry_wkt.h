@@ -12,7 +12,7 @@
 namespace plexaroute {
 
 // The KML geometries, by the local name of their element.
-enum class GeometryType
+enum class GeometryType : unsigned char
 {
     Point,
     LineString,
@@ -65,17 +65,22 @@ private:
         GeometryType type;
         bool outerRing;
         bool located;
+        bool written; // false for a Polygon's second outer ring, which is not KML
         std::size_t parent;
         std::size_t firstChild;
         std::size_t lastChild;
         std::size_t nextSibling;
+        std::size_t outerChild;     // of a Polygon: its outer ring
+        std::size_t tuplesWithin;   // of it and every written geometry within it, known once closed
+        bool allWithinHaveAltitude; // likewise
         CoordinateTuples tuples;
     };
 
-    // The children written, in order: a Polygon's first outer ring before its other rings.
-    std::vector<std::size_t> writtenChildren(const Node& node) const;
-    void countTuples(std::size_t index, std::size_t& tuples, bool& allHaveAltitude) const;
-    void writeNode(std::size_t index, bool withZ, bool tagged, std::string& out) const;
+    // The written children of a node in order, a Polygon's outer ring first: the first, and the one after `child`.
+    std::size_t firstWritten(const Node& node) const;
+    std::size_t nextWritten(const Node& node, std::size_t child) const;
+    // Writes the start of a geometry; true when its parts are still to be written, then its ")".
+    bool writeStart(std::size_t index, bool withZ, bool tagged, std::string& out) const;
     static void writeTuples(const CoordinateTuples& tuples, bool withZ, std::string& out);
 
     std::vector<Node> m_nodes; // the first m_count are in use; the rest keep their memory

@@ -363,9 +363,17 @@ std::size_t PlacemarkTable::fieldColumn(Record& record, char kind, std::span<con
     if (found != m_columnOfField.end()) {
         return found->second;
     }
+    // Headers are only ever taken, so the smallest free suffix of a name never goes down: the
+    // search goes on from where it stopped last, and a name repeated n times costs n steps, not n².
     std::string header(name);
-    for (unsigned n = 2; m_takenHeaders.contains(header); ++n) {
-        header.assign(name).append(" (").append(std::to_string(n)).push_back(')');
+    if (m_takenHeaders.contains(header)) {
+        unsigned& n = m_nextSuffix.try_emplace(header, 2).first->second;
+        for (;; ++n) {
+            header.assign(name).append(" (").append(std::to_string(n)).push_back(')');
+            if (!m_takenHeaders.contains(header)) {
+                break;
+            }
+        }
     }
     const std::size_t column = m_headers.size() - kFixedHeaders.size();
     m_takenHeaders.insert(header);

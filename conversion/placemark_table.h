@@ -89,6 +89,7 @@ private:
     std::vector<std::string> m_headers;
     std::unordered_set<std::string> m_takenHeaders;
     std::unordered_map<std::string, std::size_t> m_columnOfField; // by kind, occurrence and name
+    std::unordered_map<std::string, unsigned> m_nextSuffix;       // of a taken name: where " (n)" is free from
     std::string m_key;
     std::string m_row;
 

@@ -350,6 +350,26 @@ TEST(PlacemarkTable, SpoolThatCannotBeWrittenFailsTheFile)
     EXPECT_EQ(table.bytes, "");
 }
 
+// Geometries nest as deep as a document does; writing them must not take stack for each level.
+TEST(PlacemarkTable, DeeplyNestedGeometryCollection)
+{
+    constexpr int kDepth = 200000;
+    std::string open, close;
+    for (int i = 0; i < kDepth; ++i) {
+        open += "<MultiGeometry>";
+        close += "</MultiGeometry>";
+    }
+    const WrittenTable table =
+        ConvertToTable(Kml(Placemark(open + "<Point><coordinates>1,2</coordinates></Point>" + close)));
+    ASSERT_TRUE(table.result) << table.result.description;
+    std::string expected;
+    for (int i = 0; i < kDepth; ++i) {
+        expected += "GEOMETRYCOLLECTION (";
+    }
+    expected += "POINT (1 2)" + std::string(kDepth, ')');
+    EXPECT_TRUE(table.rows.at(0).at("wkt") == expected);
+}
+
 TEST(PlacemarkTable, FailedParseWritesNothing)
 {
     FailingByteSink output(1 << 20);
