@@ -2,11 +2,12 @@
 #include "placemark_table.h"
 
 #include <array>
+#include <cstdint>
 
 namespace plexaroute {
 namespace {
 
-constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+constexpr std::uint32_t kNoRecord = static_cast<std::uint32_t>(-1);
 constexpr std::array<std::string_view, 11> kFixedHeaders = {"folder",   "name",     "description", "timestamp",
                                                             "begin",    "end",      "geometry",    "longitude",
                                                             "latitude", "altitude", "wkt"};
@@ -101,8 +102,8 @@ struct PlacemarkTable::Frame
     Capture capture = Capture::Name;
     GeometryType geometry = GeometryType::Point; // Geometry, and the Coordinates within one
     bool outerBoundary = false;                  // Boundary
-    std::size_t record = kNone;                  // the innermost open placemark
-    std::size_t column = 0;                      // Data, and its FieldValue: the field's column
+    std::uint32_t record = kNoRecord;            // the innermost open placemark
+    std::uint32_t column = 0;                    // Data, and its FieldValue: the field's column
     std::size_t captureStart = 0;                // Capture: where its character data starts
 
     // A child of this element's, in the same placemark and geometry.
@@ -196,7 +197,7 @@ void PlacemarkTable::startElement(std::string_view, std::string_view localName,
     if (localName == "Placemark") {
         startPlacemark();
         frame.role = Role::Placemark;
-        frame.record = m_recordsUsed - 1;
+        frame.record = static_cast<std::uint32_t>(m_recordsUsed - 1);
     } else if (localName == "Document" || localName == "Folder") {
         m_containers.emplace_back();
         frame = parent.child(Role::Container);
@@ -234,7 +235,7 @@ PlacemarkTable::Frame PlacemarkTable::childFrame(const Frame& parent, std::strin
     case Role::ExtendedData:
         if (localName == "Data") {
             Frame frame = parent.child(Role::Data);
-            frame.column = fieldColumn(m_records[parent.record], 'D', attributes);
+            frame.column = static_cast<std::uint32_t>(fieldColumn(m_records[parent.record], 'D', attributes));
             return frame;
         }
         if (localName == "SchemaData") {
@@ -249,7 +250,7 @@ PlacemarkTable::Frame PlacemarkTable::childFrame(const Frame& parent, std::strin
     case Role::SchemaData:
         if (localName == "SimpleData") {
             Frame frame = parent.capturing(Capture::FieldValue);
-            frame.column = fieldColumn(m_records[parent.record], 'S', attributes);
+            frame.column = static_cast<std::uint32_t>(fieldColumn(m_records[parent.record], 'S', attributes));
             return frame;
         }
         break;

@@ -6,6 +6,7 @@
 #include "xml_events.h"
 
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -71,8 +72,8 @@ private:
 
     TableRowSink& m_rows;
     CsvFieldWriter m_fields;
-    std::vector<Frame> m_frames;
-    std::string m_capture; // character data of the open captured elements, innermost last
+    std::deque<Frame> m_frames; // a deque: a deep document grows it without copying it
+    std::string m_capture;      // character data of the open captured elements, innermost last
 
     struct Container
     {
@@ -81,7 +82,7 @@ private:
     };
     std::vector<Container> m_containers; // the open Document and Folder elements
 
-    std::vector<Record> m_records; // [m_firstWaiting, m_recordsUsed) wait for their row; the rest are spare
+    std::deque<Record> m_records; // [m_firstWaiting, m_recordsUsed) wait for their row; the rest are spare
     std::size_t m_firstWaiting = 0;
     std::size_t m_recordsUsed = 0;
     std::size_t m_placemarks = 0;
