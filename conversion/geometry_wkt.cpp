@@ -54,6 +54,16 @@ std::optional<GeometryType> GeometryTypeOf(std::string_view localName)
     return std::nullopt;
 }
 
+std::string_view GeometryName(GeometryType type)
+{
+    for (const auto& [name, named] : kGeometryNames) {
+        if (named == type) {
+            return name;
+        }
+    }
+    return {};
+}
+
 void GeometryWkt::clear()
 {
     m_count = 0;

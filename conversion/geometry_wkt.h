@@ -26,6 +26,8 @@ enum class GeometryType : unsigned char
 
 // The geometry an element of this local name starts, if any.
 std::optional<GeometryType> GeometryTypeOf(std::string_view localName);
+// The local name of a geometry's element.
+std::string_view GeometryName(GeometryType type);
 
 // One placemark's geometry as it is read, element by element, written out as Well-Known Text:
 // a Point, a LineString or LinearRing (LINESTRING), a Polygon with its outer ring first, a

@@ -12,7 +12,7 @@ constexpr std::array<std::string_view, 11> kFixedHeaders = {"folder",   "name", 
                                                             "begin",    "end",      "geometry",    "longitude",
                                                             "latitude", "altitude", "wkt"};
 constexpr std::string_view kFolderSeparator = " / ";
-constexpr std::size_t kQuotedTextLimit = 200; // characters of coordinate text quoted in a notice
+constexpr std::size_t kQuotedTextLimit = 200; // bytes of coordinate text quoted in a notice
 
 std::string_view Trimmed(std::string_view value)
 {
@@ -42,13 +42,6 @@ std::string Excerpt(std::string_view text)
         excerpt.append("...");
     }
     return excerpt;
-}
-
-std::string_view GeometryName(GeometryType type)
-{
-    constexpr std::array<std::string_view, 8> kNames = {"Point",         "LineString", "LinearRing", "Polygon",
-                                                        "MultiGeometry", "Model",      "Track",      "MultiTrack"};
-    return kNames[static_cast<std::size_t>(type)];
 }
 
 // The value of the attribute `name` (without a prefix); empty when there is none.
@@ -153,12 +146,11 @@ struct PlacemarkTable::Record
     {
         number = placemarkNumber;
         done = false;
-        for (std::string* value : {&folder, &name, &description, &timestamp, &begin, &end, &longitude, &latitude,
-                                   &altitude, &unreadableText}) {
+        for (std::string* value : {&folder, &name, &description, &timestamp, &begin, &end, &unreadableText}) {
             value->clear();
         }
         hasName = hasDescription = hasWhen = hasBegin = hasEnd = false;
-        hasLongitude = hasLatitude = hasAltitude = false;
+        clearLocation();
         geometryState = GeometryState::None;
         geometry.clear();
         unreadable = false;
@@ -167,6 +159,14 @@ struct PlacemarkTable::Record
         }
         fieldCount = 0;
         occurrences.clear();
+    }
+
+    void clearLocation()
+    {
+        longitude.clear();
+        latitude.clear();
+        altitude.clear();
+        hasLongitude = hasLatitude = hasAltitude = false;
     }
 
     std::string& field(std::size_t column)
@@ -338,6 +338,7 @@ PlacemarkTable::Frame PlacemarkTable::geometryChild(const Frame& parent, std::st
         break;
     case GeometryType::Model:
         if (localName == "Location") {
+            m_records[parent.record].clearLocation(); // of an earlier Model in the same MultiGeometry
             return parent.child(Role::Location);
         }
         break;

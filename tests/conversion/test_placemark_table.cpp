@@ -144,6 +144,11 @@ INSTANTIATE_TEST_SUITE_P(
                   Kml(Placemark("<Model><altitudeMode>absolute</altitudeMode><Location><longitude>7.5</longitude>"
                                 "<latitude>46.1</latitude><altitude>500</altitude></Location></Model>")),
                   {Geometry("Model", "POINT Z (7.5 46.1 500)", "7.5", "46.1", "500")}},
+        TableCase{"ModelsInAMultiGeometry",
+                  Kml(Placemark("<MultiGeometry><Model><Location><longitude>1</longitude><latitude>2</latitude>"
+                                "<altitude>3</altitude></Location></Model><Model><Location><latitude>5</latitude>"
+                                "<longitude>4</longitude></Location></Model><Model/></MultiGeometry>")),
+                  {Geometry("MultiGeometry", "GEOMETRYCOLLECTION (POINT (1 2), POINT (4 5), POINT EMPTY)")}},
         TableCase{"ModelWithoutLocation",
                   Kml(Placemark("<Model><Link><href>house.dae</href></Link></Model>")),
                   {Geometry("Model", "")}},
