@@ -59,6 +59,7 @@ struct FailedConversionCase
     const char* document;
     ConversionStatus status;
     bool cancel;
+    OutputFormat format = OutputFormat::Flattened;
 };
 
 // Names the case in test listings instead of a byte dump.
@@ -77,7 +78,9 @@ TEST_P(FailedConversion, LeavesTheEarlierOutputAndNoTemporaryFile)
     const std::string input = folder.write("a.kml", std::string(GetParam().document));
     const std::string output = folder.write("a.csv", "earlier");
     CancelAtOnce cancel;
-    const ConversionResult result = ConvertFile(input, output, {}, GetParam().cancel ? &cancel : nullptr);
+    ConversionOptions options;
+    options.format = GetParam().format;
+    const ConversionResult result = ConvertFile(input, output, options, GetParam().cancel ? &cancel : nullptr);
     EXPECT_EQ(result.status, GetParam().status);
     EXPECT_EQ(ReadFile(output), "earlier");
     EXPECT_EQ(folder.listing(), "a.csv a.kml");
@@ -87,7 +90,13 @@ INSTANTIATE_TEST_SUITE_P(
     Table, FailedConversion,
     ::testing::Values(FailedConversionCase{"MalformedLate", "<a><b>1</b><c>2</c>", ConversionStatus::ParseError, false},
                       FailedConversionCase{"Unrepresentable", "<a>\u4E2D</a>", ConversionStatus::WriteError, false},
-                      FailedConversionCase{"Cancelled", "<a>1</a>", ConversionStatus::Cancelled, true}),
+                      FailedConversionCase{"Cancelled", "<a>1</a>", ConversionStatus::Cancelled, true},
+                      FailedConversionCase{"TableMalformedLate", "<a><Placemark/><c>2</c>",
+                                           ConversionStatus::ParseError, false, OutputFormat::Table},
+                      FailedConversionCase{"TableUnrepresentable", "<a><Placemark><name>\u4E2D</name></Placemark></a>",
+                                           ConversionStatus::WriteError, false, OutputFormat::Table},
+                      FailedConversionCase{"TableCancelled", "<a><Placemark/></a>", ConversionStatus::Cancelled, true,
+                                           OutputFormat::Table}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConvertFile, UnreadableInputTouchesNothing)
