@@ -375,6 +375,19 @@ TEST(PlacemarkTable, DeeplyNestedGeometryCollection)
     EXPECT_TRUE(table.rows.at(0).at("wkt") == expected);
 }
 
+// A CDATA section over libxml2's size limit makes the document be read a second time; the rows of
+// the first reading must not stay.
+TEST(PlacemarkTable, SecondReadingStartsTheTableAfresh)
+{
+    const std::string value(11 << 20, 'c');
+    const WrittenTable table = ConvertToTable(
+        Kml(Placemark("<name>before</name>") + Placemark("<description><![CDATA[" + value + "]]></description>")));
+    ASSERT_TRUE(table.result) << table.result.description;
+    ASSERT_EQ(table.rows.size(), 2u);
+    EXPECT_EQ(table.rows[0].at("name"), "before");
+    EXPECT_TRUE(table.rows[1].at("description") == value);
+}
+
 TEST(PlacemarkTable, FailedParseWritesNothing)
 {
     FailingByteSink output(1 << 20);
