@@ -67,14 +67,15 @@ Form1::Form1(Dialogs* dialogs)
     ApplyFormLayout(*this);
     move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->availableGeometry()).topLeft());
     setUpPointerHandlers();
-    m_intake = new FileIntake(*m_fileList, m_pointer, m_dialogs, this);
+    m_intake = std::make_unique<FileIntake>(*m_fileList, m_pointer, m_dialogs, this);
     connect(pushButton(1), &QPushButton::clicked, this, &Form1::PushButton1_Click);
     connect(pushButton(4), &QPushButton::clicked, this, &Form1::PushButton4_Click);
     connect(pushButton(6), &QPushButton::clicked, this, &Form1::PushButton6_Click);
     connect(pushButton(7), &QPushButton::clicked, this, &Form1::PushButton7_Click);
-    connect(m_fileList, &FileListView::pathsDropped, m_intake, &FileIntake::addDropped);
-    m_conversionRun = new ConversionRun({*this, m_dialogs, m_pointer, *m_fileList, *m_options, *m_progressBar}, this);
-    connect(pushButton(2), &QPushButton::clicked, m_conversionRun, &ConversionRun::PushButton2_Click);
+    connect(m_fileList.get(), &FileListView::pathsDropped, m_intake.get(), &FileIntake::addDropped);
+    m_conversionRun = std::make_unique<ConversionRun>(
+        ConversionRun::Controls{*this, m_dialogs, m_pointer, *m_fileList, *m_options, *m_progressBar}, this);
+    connect(pushButton(2), &QPushButton::clicked, m_conversionRun.get(), &ConversionRun::PushButton2_Click);
     m_fileList->setFocus();
 }
 

@@ -38,13 +38,13 @@ public:
 
     Dialogs& dialogs() const { return m_dialogs; }
     WindowPointer& pointer() { return m_pointer; }
-    FileListView* fileList() const { return m_fileList; }
-    OptionsPanel* options() const { return m_options; }
-    FileIntake* intake() const { return m_intake; }
+    FileListView* fileList() const { return m_fileList.get(); }
+    OptionsPanel* options() const { return m_options.get(); }
+    FileIntake* intake() const { return m_intake.get(); }
     // number as in the name "PushButton1".."PushButton7".
     QPushButton* pushButton(int number) const;
     QProgressBar* progressBar() const { return m_progressBar; }
-    ConversionRun* conversionRun() const { return m_conversionRun; }
+    ConversionRun* conversionRun() const { return m_conversionRun.get(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -64,15 +64,18 @@ private:
     void PushButton6_Click();
     void PushButton7_Click();
 
+    // Members go in the reverse order of their declaration, all before ~QWidget deletes the
+    // remaining children: so each part that holds a reference to another is declared after it
+    // and owned here, not by the window alone.
     std::unique_ptr<Dialogs> m_ownDialogs;
     Dialogs& m_dialogs;
     WindowPointer m_pointer;
-    FileListView* m_fileList;
-    FileIntake* m_intake = nullptr;
-    OptionsPanel* m_options;
+    std::unique_ptr<FileListView> m_fileList;
+    std::unique_ptr<OptionsPanel> m_options;
     QProgressBar* m_progressBar;
     QString m_programFolder;
-    ConversionRun* m_conversionRun;
+    std::unique_ptr<FileIntake> m_intake;
+    std::unique_ptr<ConversionRun> m_conversionRun;
 };
 
 } // namespace plexaroute

@@ -83,9 +83,9 @@ QString QtDialogs::chooseFolder(const QString& title, const QString& startFolder
     return QFileDialog::getExistingDirectory(m_owner, title, startFolder);
 }
 
-void QtDialogs::openFolder(const QString& path)
+bool QtDialogs::openFolder(const QString& path)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 } // namespace plexaroute

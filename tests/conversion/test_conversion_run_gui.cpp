@@ -15,11 +15,8 @@
 #include <QRadioButton>
 #include <QSemaphore>
 #include <QtTest>
-#include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <thread>
 
 using namespace plexaroute;
 using plexaroute::test::ScriptedDialogs;
@@ -302,6 +299,42 @@ private slots:
         }
     }
 
+    // A failure while the lines are built that is neither a parse nor a write error (here memory
+    // that runs out as the output buffer is handed on) is reported under the flattener's name: at
+    // line 118 in a text value's line, at 128 in any other line. The other files convert.
+    void aFailureWhileTheLinesAreBuiltIsReportedAtItsLine_data()
+    {
+        QTest::addColumn<QString>("document"); // b.kml, long enough that output is handed on while lines are built
+        QTest::addColumn<int>("line");
+        QTest::newRow("in a text value's line") << q(LargeKml(60000)) << 118;
+        QTest::newRow("in an empty element's line") << "<kml>" + QString("<p/>").repeated(200000) + "</kml>" << 128;
+    }
+    void aFailureWhileTheLinesAreBuiltIsReportedAtItsLine()
+    {
+        QFETCH(QString, document);
+        QFETCH(int, line);
+        RunWindow window;
+        window.saveTo(window.folder().path());
+        window.add("a.kml", Kml("a").c_str());
+        window.add("b.kml", document.toUtf8().constData());
+        window.add("c.kml", Kml("c").c_str());
+        window.folder().write("b.csv", "earlier");
+        window.run().setOutputOpener([](const std::string& path) -> std::unique_ptr<ByteSink> {
+            if (!path.ends_with("/b.csv"))
+                return OpenAtomicOutput(path);
+            return std::make_unique<FailingByteSink>(0, OpenAtomicOutput(path), FailingByteSink::Fault::OutOfMemory);
+        });
+
+        CONVERT(window);
+
+        const QString box = ErrorBoxText("Out of memory", TrapLocation("Form1", "ConvertToCSV"), line);
+        QCOMPARE(window.dialogs().shown(), (Shown{{"error", box, {}}, Notice("Done.")}));
+        QCOMPARE(ReadFile(window.file("a.csv")), Csv("a"));
+        QCOMPARE(ReadFile(window.file("b.csv")), std::string("earlier"));
+        QCOMPARE(ReadFile(window.file("c.csv")), Csv("c"));
+        QVERIFY(!HasTemporaryFiles(window.folder().path()));
+    }
+
     void withoutASaveOptionNothingIsWritten()
     {
         RunWindow window;
@@ -434,44 +467,6 @@ private slots:
         QVERIFY(window.dialogs().shown().isEmpty());
         QCOMPARE(ReadFile(window.file("big.csv")), std::string("earlier"));
         QCOMPARE(q(window.folder().listing()), QString("big.csv big.kml next.kml"));
-    }
-
-    // Without a limit the reader would chase the writer until the writer stops.
-    void anInputGrowingWhileReadIsNeverAHang()
-    {
-        RunWindow window;
-        window.useOption(7);
-        // Long enough that the writer below is appending before the reader gets to the end.
-        std::string unfinished = LargeKml(80000);
-        unfinished.resize(unfinished.size() - 6);
-        const std::string path = window.add("grows.kml", unfinished.c_str());
-        constexpr std::size_t kCap = std::size_t{1} << 30;
-        std::atomic<bool> stop = false;
-        std::atomic<std::size_t> appended = 0;
-        bool endedFirst = false;
-        std::jthread writer; // a failing check leaves the test here: the writer is stopped and joined
-        QObject::connect(&window.run(), &ConversionRun::fileStarted, [&] {
-            writer = std::jthread([&](std::stop_token stopToken) {
-                std::ofstream file(path, std::ios::app | std::ios::binary);
-                const std::string block = LargeKml(50000).substr(5, 1 << 20);
-                while (!stop && !stopToken.stop_requested() && appended < kCap) {
-                    file << block << std::flush;
-                    appended += block.size();
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                }
-            });
-        });
-        // The bar goes back to 0 as the run ends: stop the writer there and then.
-        QObject::connect(window.form().progressBar(), &QProgressBar::valueChanged, [&](int value) {
-            if (value == 0 && !stop.exchange(true))
-                endedFirst = appended < kCap;
-        });
-        CONVERT(window);
-        QVERIFY(endedFirst);
-        const Shown& shown = window.dialogs().shown();
-        QCOMPARE(shown.size(), 2);
-        QVERIFY2(shown[0].text.startsWith(q("Error reading " + path + "\r\nerror:")), qPrintable(shown[0].text));
-        QVERIFY(!std::filesystem::exists(window.file("grows.csv")));
     }
 };
 

@@ -14,6 +14,7 @@
 #include <QtTest>
 #include <atomic>
 #include <memory>
+#include <semaphore>
 #include <thread>
 
 using namespace plexaroute;
@@ -91,6 +92,39 @@ private:
     const std::vector<EnumerationFailure> m_failures;
     const QStringList m_files;
     std::atomic<bool> m_released;
+};
+
+// A listing that hangs, as one on a dead network mount does, until the test lets it go; a hang
+// guard lets it go after 30 s, so that a close that waits for it fails the test instead of
+// hanging it. Then it reports a file, as a scan that was not told to stop goes on to do.
+class HungListing
+{
+public:
+    FolderTreeScan scan()
+    {
+        return [this](const std::string& folder, std::string_view, const EnumerationFailureHandler&,
+                      const FolderFilesHandler& onFolder, std::stop_token stop) {
+            m_listing.release();
+            static_cast<void>(m_letGo.try_acquire_for(std::chrono::seconds(30)));
+            m_stopWasAsked = stop.stop_requested();
+            onFolder({folder, {folder + "/a.kml"}, {}});
+            m_ended = true;
+            m_end.release();
+        };
+    }
+
+    bool waitUntilListing() { return m_listing.try_acquire_for(std::chrono::seconds(30)); }
+    void release() { m_letGo.release(); }
+    bool waitUntilEnded() { return m_end.try_acquire_for(std::chrono::seconds(60)); }
+    bool hasEnded() const { return m_ended; }
+    bool stopWasAsked() const { return m_stopWasAsked; }
+
+private:
+    std::binary_semaphore m_listing{0};
+    std::binary_semaphore m_letGo{0};
+    std::binary_semaphore m_end{0};
+    std::atomic<bool> m_ended = false;
+    std::atomic<bool> m_stopWasAsked = false;
 };
 
 } // namespace
@@ -384,20 +418,32 @@ private slots:
         QVERIFY2(turnsWhileFilling >= 3, qPrintable(QString::number(turnsWhileFilling)));
     }
 
-    // Closing the window stops a running scan instead of waiting for the whole tree.
+    // Closing the window ends the program at once: the window goes while its scan is still inside
+    // a listing, the scan is told to stop before its next folder, and what it finds on the way
+    // out reaches nobody.
     void closingTheWindowEndsAScan()
     {
-        FileTree tree(LargeTree(200, 5));
         TemporarySettings settings;
+        HungListing listing;
         ScriptedDialogs dialogs;
         auto form = std::make_unique<Form1>(&dialogs);
+        form->intake()->setFolderTreeScan(listing.scan());
         dialogs.queuePrompt("kml");
-        dialogs.queueFolder(QString::fromStdString(tree.Root()));
+        dialogs.queueFolder("/mnt/gone");
+        form->show();
         form->pushButton(4)->click();
-        QVERIFY(!form->intake()->isIdle());
+        QVERIFY(listing.waitUntilListing());
 
+        form->close();
         form.reset();
-        QCoreApplication::processEvents(); // what the scan sent on the way out must reach nobody
+        const bool wentDuringTheListing = !listing.hasEnded();
+        listing.release();
+        QVERIFY(listing.waitUntilEnded());
+        QCoreApplication::processEvents();
+
+        QVERIFY(wentDuringTheListing);
+        QVERIFY(listing.stopWasAsked());
+        QCOMPARE(dialogs.shown().size(), 2); // the prompt and the folder picker
     }
 };
 
