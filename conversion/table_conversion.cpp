@@ -13,14 +13,6 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-ConversionResult Failed(ConversionStatus status, std::string description)
-{
-    ConversionResult result;
-    result.status = status;
-    result.description = std::move(description);
-    return result;
-}
-
 // Hands the events of one reading on to a table that outlives it.
 class EventsTo : public XmlEvents
 {
@@ -81,9 +73,9 @@ ConversionResult WriteTable(InputSource& input, ByteSink& output, const Conversi
         result.notice = table->notice();
         return result;
     } catch (const WriteFailure& e) {
-        return Failed(ConversionStatus::WriteError, e.what());
+        return {ConversionStatus::WriteError, e.what()};
     } catch (const std::bad_alloc&) {
-        return Failed(ConversionStatus::FlattenError, "Out of memory");
+        return {ConversionStatus::FlattenError, "Out of memory"};
     }
 }
 
