@@ -29,7 +29,8 @@ public:
 // the events of a document: its folder path, name, description, times, geometry with its point
 // and Well-Known Text, and one column per ExtendedData field. Rows go out in the order of their
 // start tags; the header is known only after the last event. Memory is bounded by the largest
-// placemark and the number of distinct fields.
+// placemark and the number of distinct fields. A folder's name is read where KML puts it, before
+// the folder's features: a name written after a placemark is not in that placemark's folder path.
 class PlacemarkTable : public XmlEvents
 {
 public:
