@@ -37,11 +37,9 @@ bool CsvFieldWriter::needsQuotes(std::string_view value) const
     if (value.front() == ' ' || value.back() == ' ') {
         return true;
     }
-    for (const char c : value) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80 && m_specialAscii[byte]) {
-            return true;
-        }
+    if (std::any_of(value.begin(), value.end(),
+                    [this](char c) { return m_specialAscii[static_cast<unsigned char>(c)]; })) {
+        return true;
     }
     // Whole characters are looked for: in UTF-8 a character's sequence never starts inside another's.
     return std::any_of(m_otherCharacters.begin(), m_otherCharacters.end(),

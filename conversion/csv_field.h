@@ -25,7 +25,7 @@ private:
     bool needsQuotes(std::string_view value) const;
 
     std::string m_delimiter;
-    std::array<bool, 128> m_specialAscii{};     // the ASCII characters that call for quotes
+    std::array<bool, 256> m_specialAscii{};     // by byte: the ASCII characters that call for quotes
     std::vector<std::string> m_otherCharacters; // the delimiter's other characters, in UTF-8
 };
 
