@@ -41,8 +41,11 @@ public:
     FileListView* fileList() const { return m_fileList.get(); }
     OptionsPanel* options() const { return m_options.get(); }
     FileIntake* intake() const { return m_intake.get(); }
-    // number as in the name "PushButton1".."PushButton7".
-    QPushButton* pushButton(int number) const;
+    QPushButton* addFilesButton() const { return m_addFilesButton; }
+    QPushButton* addFolderButton() const { return m_addFolderButton; }
+    QPushButton* clearListButton() const { return m_clearListButton; }
+    QPushButton* loadSamplesButton() const { return m_loadSamplesButton; }
+    QPushButton* startButton() const { return m_startButton; }
     QProgressBar* progressBar() const { return m_progressBar; }
     ConversionRun* conversionRun() const { return m_conversionRun.get(); }
 
@@ -53,7 +56,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QPushButton* addPushButton(int number, const QString& caption);
+    QPushButton* addPushButton(const QString& name, const QString& caption);
     void setUpLook();
     void setUpPointerHandlers();
     void loadHandCursor(const QString& path);
@@ -72,6 +75,11 @@ private:
     WindowPointer m_pointer;
     std::unique_ptr<FileListView> m_fileList;
     std::unique_ptr<OptionsPanel> m_options;
+    QPushButton* m_addFilesButton;
+    QPushButton* m_addFolderButton;
+    QPushButton* m_clearListButton;
+    QPushButton* m_loadSamplesButton;
+    QPushButton* m_startButton;
     QProgressBar* m_progressBar;
     QString m_programFolder;
     std::unique_ptr<FileIntake> m_intake;

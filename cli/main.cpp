@@ -151,8 +151,12 @@ int main(int argc, char** argv)
                    "A single - reads standard input and writes standard output.")
         ->required();
     app.add_option("-o,--output-dir", commandLine.outputFolder, "Put every result into this existing folder");
+    // An empty delimiter would run the path's names together into lines no one can split.
     app.add_option("-d,--delimiter", commandLine.delimiter,
-                   "comma (default), comma-space, semicolon, tab, or any other text used as it stands");
+                   "comma (default), comma-space, semicolon, tab, or any other text used as it stands")
+        ->check(CLI::Validator(
+            [](const std::string& text) { return text.empty() ? std::string("must not be empty") : std::string(); },
+            "NOT EMPTY"));
     app.add_flag("--table", commandLine.table,
                  "One row per placemark with a header row, quoted as RFC 4180 has it: folder, name, description, "
                  "timestamp, begin, end, geometry, longitude, latitude, altitude, wkt, then one column per "

@@ -140,7 +140,8 @@ public:
     TemporarySettings& settings() { return m_settings; }
     const FileTree& tree() const { return m_tree; }
     QStringList rows() const { return Rows(m_form, m_tree); }
-    void click(int button) { m_form.pushButton(button)->click(); }
+    void addFiles() { m_form.addFilesButton()->click(); }
+    void addFolder() { m_form.addFolderButton()->click(); }
     bool waitUntilIdle()
     {
         return QTest::qWaitFor([this] { return m_form.intake()->isIdle(); });
@@ -175,7 +176,7 @@ private slots:
         window.form().fileList()->appendPath("/data/b.kml");
         window.dialogs().queueFiles(picked);
 
-        window.click(1);
+        window.addFiles();
 
         const Shown dialog{"openFiles", "Add File(s) - Hold Ctrl to select multiple files", "KML Files (*.kml)"};
         QCOMPARE(window.dialogs().shown(), QList<Shown>{dialog});
@@ -227,7 +228,7 @@ private slots:
         window.dialogs().queuePrompt(extension);
         window.dialogs().queueFolder(InTree(folder, window.tree()));
 
-        window.click(4);
+        window.addFolder();
         // The scan's rows come in later; until then the window shows it is busy.
         const bool scanning = !window.settings().writes().isEmpty() && !folder.isEmpty();
         QCOMPARE(window.form().pointer().isBusy(), scanning);
@@ -251,8 +252,8 @@ private slots:
         window.dialogs().queueFolder(InTree("<tree>/sub/deeper", window.tree()));
         window.dialogs().queueFiles({"/picked.kml"});
 
-        window.click(4);
-        window.click(1);
+        window.addFolder();
+        window.addFiles();
         QVERIFY(window.waitUntilIdle());
 
         QCOMPARE(window.rows(), (QStringList{"<tree>/sub/deeper/g.kml", "/picked.kml"}));
@@ -267,7 +268,7 @@ private slots:
         window.dialogs().queuePrompt("kml");
         window.dialogs().queueFolder(InTree("<tree>", window.tree()));
 
-        window.click(4);
+        window.addFolder();
         QVERIFY(window.waitUntilIdle());
 
         const QString box = "Permission denied\r\nin OstrelTitle2021/08/31.AddFolder.GetSubDirectories2016 at line 110"
@@ -288,7 +289,7 @@ private slots:
         window.form().intake()->setFolderTreeScan(fake.scan());
         window.dialogs().queuePrompt("kml");
         window.dialogs().queueFolder(program);
-        window.click(4);
+        window.addFolder();
 
         LoadSampleFiles(*window.form().intake(), window.dialogs(), program);
         QCOMPARE(window.rows(), QStringList{});
@@ -409,7 +410,7 @@ private slots:
         });
         ticker.start(0);
 
-        window.click(4);
+        window.addFolder();
         QVERIFY(window.waitUntilIdle());
 
         QCOMPARE(window.form().fileList()->rowCount(), folders * filesEach);
@@ -431,7 +432,7 @@ private slots:
         dialogs.queuePrompt("kml");
         dialogs.queueFolder("/mnt/gone");
         form->show();
-        form->pushButton(4)->click();
+        form->addFolderButton()->click();
         QVERIFY(listing.waitUntilListing());
 
         form->close();
