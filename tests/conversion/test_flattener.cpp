@@ -118,9 +118,12 @@ TEST(Flattener, ReadOneByteAtATimeGivesTheSameLines)
     EXPECT_EQ(output, Flatten(kTrip));
 }
 
+// A long section reaches the lines as one node even when it holds "<![CDATA[", which a reader that
+// looked for the start of a section in the bytes before a block took for a second section; two
+// adjacent sections stay two.
 TEST(Flattener, LongCdataDeliveredInBlocksIsOneNode)
 {
-    const std::string value(100000, 'v');
+    const std::string value = std::string(291, 'x') + "<![CDATA[" + std::string(400000, 'y');
     EXPECT_EQ(Flatten("<a><![CDATA[" + value + "]]><![CDATA[w]]></a>"),
               "a,#cdata-section," + value + "\r\na,#cdata-section,w\r\n");
 }
