@@ -2,6 +2,7 @@
 #include "convert_file.h"
 
 #include "atomic_file_sink.h"
+#include "document_source.h"
 #include "flattener.h"
 
 #include <optional>
@@ -58,9 +59,9 @@ ConversionResult ConvertFile(const std::string& inputPath, const std::string& ou
                              const ConversionOptions& options, ProgressObserver* progress,
                              const OutputOpener& openOutput)
 {
-    std::unique_ptr<FileSource> input;
+    std::unique_ptr<InputSource> input;
     try {
-        input = std::make_unique<FileSource>(inputPath);
+        input = OpenDocumentFile(inputPath);
     } catch (const InputFailure& e) {
         return ReadFailure(e.what());
     }
@@ -79,8 +80,13 @@ ConversionResult ConvertStream(int inputDescriptor, ByteSink& output, const Conv
                                ProgressObserver* progress)
 {
     return FlattenAndCommit(output, options.encoding, [&](LineSink& sink) {
-        DescriptorSource input(inputDescriptor, std::nullopt);
-        return FlattenSource(input, sink, options.delimiter, progress);
+        std::unique_ptr<InputSource> input;
+        try {
+            input = OpenDocumentStream(inputDescriptor);
+        } catch (const InputFailure& e) {
+            return ReadFailure(e.what());
+        }
+        return FlattenSource(*input, sink, options.delimiter, progress);
     });
 }
 
