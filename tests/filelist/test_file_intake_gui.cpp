@@ -143,7 +143,7 @@ private slots:
 
         window.click(1);
 
-        const Shown dialog{"openFiles", "Add File(s) - Hold Ctrl to select multiple files", "KML Files (*.kml)"};
+        const Shown dialog{"openFiles", "Add File(s) - Hold Ctrl to select multiple files", "KML Files (*.kml *.kmz)"};
         QCOMPARE(window.dialogs().shown(), QList<Shown>{dialog});
         QCOMPARE(window.rows(), QStringList{"/data/b.kml"} + expected);
     }
