@@ -7,7 +7,7 @@ packages=(
     libxml2-dev libzip-dev qt6-base-dev libcli11-dev libgtest-dev
     xvfb xauth imagemagick xml2 clang libclang-rt-14-dev
     fonts-liberation
-    bc time
+    bc time zip
 )
 
 missing=()

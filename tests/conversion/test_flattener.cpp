@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "flattener.h"
+#include "trickle_source.h"
 
 #include <gtest/gtest.h>
 #include <string>
 
 using namespace plexaroute;
+using plexaroute::testing::TrickleSource;
 
 namespace {
 
@@ -99,21 +101,11 @@ TEST(Flattener, BlankTextAtEveryLengthAroundEightSpaces)
     }
 }
 
-// Gives one byte per read, as a slow pipe may.
-class TrickleSource : public MemorySource
-{
-public:
-    using MemorySource::MemorySource;
-
-protected:
-    std::size_t readSome(std::span<char> buffer) override { return MemorySource::readSome(buffer.first(1)); }
-};
-
 TEST(Flattener, ReadOneByteAtATimeGivesTheSameLines)
 {
     std::string output;
     StringLineSink sink(output);
-    TrickleSource input(kTrip);
+    TrickleSource input(kTrip, 1);
     ASSERT_TRUE(FlattenSource(input, sink, ","));
     EXPECT_EQ(output, Flatten(kTrip));
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // KMZ input: archives made here with libzip, then damaged byte by byte where a fault needs it.
-#include "byte_sink.h"
 #include "convert_file.h"
+#include "failing_byte_sink.h"
 #include "temp_folder.h"
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include <zip.h>
 
 using namespace plexaroute;
+using plexaroute::testing::FailingByteSink;
 using plexaroute::testing::ReadFile;
 using plexaroute::testing::TempFolder;
 
@@ -256,17 +257,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "The archive's KML document is compressed with a method that cannot be read (method 9)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class StringByteSink : public ByteSink
-{
-public:
-    void write(std::string_view bytes) override { m_bytes.append(bytes); }
-    void commit() override {}
-    const std::string& bytes() const { return m_bytes; }
-
-private:
-    std::string m_bytes;
-};
-
 // Standard input that starts like an archive is kept whole in a temporary file and read as one;
 // a pipe gives it a piece at a time.
 TEST(Kmz, FromAPipe)
@@ -281,12 +271,12 @@ TEST(Kmz, FromAPipe)
         }
         ::close(ends[1]);
     });
-    StringByteSink output;
+    FailingByteSink output(1 << 20);
     const ConversionResult result = ConvertStream(ends[0], output, {",", OutputEncoding::Utf8});
     writer.join();
     ::close(ends[0]);
     EXPECT_TRUE(result) << result.description;
-    EXPECT_EQ(output.bytes(), kLines);
+    EXPECT_EQ(output.written(), kLines);
 }
 
 } // namespace

@@ -3,30 +3,16 @@
 // fails here rather than in the output; and the reader's own handling of its input.
 #include "flattener.h"
 #include "input_source.h"
+#include "trickle_source.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>
 
 using namespace plexaroute;
+using plexaroute::testing::TrickleSource;
 
 namespace {
-
-// Gives at most `piece` bytes per read, as a slow pipe does.
-class TrickleSource : public MemorySource
-{
-public:
-    TrickleSource(std::string_view document, std::size_t piece) : MemorySource(document), m_piece(piece) {}
-
-protected:
-    std::size_t readSome(std::span<char> buffer) override
-    {
-        return MemorySource::readSome(buffer.first(std::min(buffer.size(), m_piece)));
-    }
-
-private:
-    std::size_t m_piece;
-};
 
 // Gives the whole document, then fails instead of reporting its end.
 class FailingAtTheEndSource : public MemorySource
