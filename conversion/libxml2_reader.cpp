@@ -246,8 +246,10 @@ void OnStartElement(void* state, const xmlChar* localName, const xmlChar* prefix
                     int attributeCount, int, const xmlChar** attributes)
 {
     State& s = State::of(state);
+    const std::string_view name = View(localName);
+    const std::string_view namePrefix = View(prefix);
     s.guarded([&] {
-        if (!s.deliver(View(localName).size() + View(prefix).size())) {
+        if (!s.deliver(name.size() + namePrefix.size())) {
             return;
         }
         s.attributes.clear();
@@ -258,7 +260,7 @@ void OnStartElement(void* state, const xmlChar* localName, const xmlChar* prefix
                                     View(attribute[3], static_cast<std::size_t>(attribute[4] - attribute[3]))});
         }
         ++s.depth;
-        s.events.startElement(View(prefix), View(localName), s.attributes);
+        s.events.startElement(namePrefix, name, s.attributes);
     });
 }
 
