@@ -29,9 +29,11 @@ constexpr std::uint64_t kExpansionAllowance = 1 << 20;
 
 constexpr const char* kConversionFailed = "Input conversion failed: the bytes do not match the declared encoding\n";
 
+// An absent text (a processing instruction without data, a name without a prefix) is an empty
+// one that still points somewhere: its pieces are copied with memcpy.
 std::string_view View(const xmlChar* text)
 {
-    return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
+    return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view("");
 }
 
 std::string_view View(const xmlChar* text, std::size_t length)

@@ -5,11 +5,14 @@
 // plain KML file from the seed corpus) the delimiter is ",", the output UTF-8 and the pieces whole.
 // The document is flattened through the encoder, read in pieces; when that succeeds and libxml2's
 // tree parser also reads the document, the lines must be those of a small reference flattener over
-// the tree, and the UTF-8 output must be exactly those lines.
+// the tree (adjacent CDATA sections joined, as the tree joins them), and the UTF-8 output must be
+// exactly the lines.
 #include "byte_sink.h"
 #include "encoding_line_sink.h"
+#include "flat_lines.h"
 #include "flattener.h"
 #include "input_source.h"
+#include "libxml2_reader.h"
 #include "trickle_source.h"
 
 #include <algorithm>
@@ -153,6 +156,60 @@ private:
     bool m_comparable = true;
 };
 
+// libxml2's tree joins adjacent CDATA sections into one node; the lines compared with the tree are
+// made with the same join, and otherwise as FlatLines makes them.
+class JoiningAdjacentCdata : public XmlEvents
+{
+public:
+    JoiningAdjacentCdata(LineSink& sink, std::string_view delimiter) : m_lines(sink, delimiter) {}
+
+    void startElement(std::string_view prefix, std::string_view localName,
+                      std::span<const XmlAttribute> attributes) override
+    {
+        m_afterCdata = false;
+        m_lines.startElement(prefix, localName, attributes);
+    }
+    void endElement() override
+    {
+        m_afterCdata = false;
+        m_lines.endElement();
+    }
+    void text(std::string_view piece) override
+    {
+        m_afterCdata = false;
+        m_lines.text(piece);
+    }
+    void cdata(std::string_view piece, bool opensSection) override
+    {
+        m_lines.cdata(piece, opensSection && !m_afterCdata);
+        m_afterCdata = true;
+    }
+    void comment(std::string_view value) override
+    {
+        m_afterCdata = false;
+        m_lines.comment(value);
+    }
+    void processingInstruction(std::string_view target, std::string_view data) override
+    {
+        m_afterCdata = false;
+        m_lines.processingInstruction(target, data);
+    }
+
+private:
+    FlatLines m_lines;
+    bool m_afterCdata = false;
+};
+
+std::string LinesWithCdataJoined(const FuzzRun& run)
+{
+    std::string lines;
+    MemorySource input(run.document);
+    StringLineSink sink(lines);
+    ReadXml(input, sink,
+            [&](LineSink& passSink) { return std::make_unique<JoiningAdjacentCdata>(passSink, run.delimiter); });
+    return lines;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -177,7 +234,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort(); // the encoder changed the lines
     }
     const std::optional<std::string> reference = ReferenceFlattener(run.delimiter).flatten(run.document);
-    if (reference && *reference != lines) {
+    if (reference && *reference != LinesWithCdataJoined(run)) {
         std::abort(); // the flattener and the reference over libxml2's tree disagree
     }
     return 0;

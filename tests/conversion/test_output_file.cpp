@@ -91,6 +91,15 @@ INSTANTIATE_TEST_SUITE_P(
                       FailedConversionCase{"Cancelled", "<a>1</a>", ConversionStatus::Cancelled, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A processing instruction without data has no text at all: its line still goes through the
+// encoder's copies (the sanitizer build checks them).
+TEST(ConvertFile, InstructionWithoutData)
+{
+    TempFolder folder;
+    ASSERT_TRUE(ConvertFile(folder.write("a.kml", "<a><?bare?></a>"), folder.file("a.csv"), {}));
+    EXPECT_EQ(ReadFile(folder.file("a.csv")), "a,bare,\r\n");
+}
+
 TEST(ConvertFile, UnreadableInputTouchesNothing)
 {
     TempFolder folder;
