@@ -24,6 +24,8 @@ constexpr std::string_view kDocument = "<kml><Document><name>Trip</name><Placema
 constexpr std::string_view kLines = "kml,Document,name,Trip\r\nkml,Document,Placemark,name,A\r\n"
                                     "kml,Document,Placemark,description,#cdata-section,<b>x</b>\r\n";
 
+const std::string kDamaged = "The archive's KML document is damaged: ";
+
 struct Entry
 {
     std::string name;
@@ -188,6 +190,28 @@ TEST(Kmz, SecondReadingOpensTheEntryAgain)
     EXPECT_TRUE(result) << result.description;
 }
 
+// An entry of several blocks: the second reading starts while blocks wait to be read, and a
+// checksum that fails at the end fails the file after lines were already made.
+TEST(Kmz, EntriesOfManyBlocks)
+{
+    std::string body;
+    for (int i = 0; i < 400000; ++i) {
+        body += "<b>v</b>";
+    }
+    const std::string name(60000, 'n');
+    TempFolder folder;
+    ConversionResult result;
+    const std::string lines =
+        ConvertedFile(folder, "a.kmz", MakeZip({{"doc.kml", "<a>" + body + "<" + name + "/></a>"}}), result);
+    EXPECT_TRUE(result) << result.description;
+    EXPECT_EQ(lines.size(), 400000 * std::string("a,b,v\r\n").size() + name.size() + 5);
+
+    std::string damaged = MakeZip({{"doc.kml", "<a>" + body + "<c>w</c></a>", false}});
+    damaged[damaged.find("<c>w") + 3] = 'W';
+    ConvertedFile(folder, "b.kmz", damaged, result);
+    EXPECT_EQ(result.description, kDamaged + "its checksum does not match");
+}
+
 TEST(Kmz, MalformedDocumentGivesItsPosition)
 {
     TempFolder folder;
@@ -234,8 +258,6 @@ std::string DamagedDirectory()
     zip.replace(zip.find(std::string("PK\x01\x02", 4)), 4, "XXXX");
     return zip;
 }
-
-const std::string kDamaged = "The archive's KML document is damaged: ";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, KmzFaults,
