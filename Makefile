@@ -6,7 +6,7 @@ SANITIZE_BUILD ?= build-asan
 FUZZ_SECONDS ?= 60
 FUZZ_CORPUS ?= $(SANITIZE_BUILD)/fuzz/corpus-found
 
-.PHONY: deps configure build run test sanitize-build fuzz test-big test-load bench clean
+.PHONY: deps configure build run package test sanitize-build fuzz test-big test-load bench clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -20,10 +20,16 @@ build: configure
 run: build
 	@bash scripts/run.sh $(BUILD)
 
-# The tests, then once more the Qt-free ones under the sanitizers, with a short fuzz run.
-test: build sanitize-build
+# The Debian package: $(BUILD)/plexaroute_<version>_<architecture>.deb
+package: build
+	@cmake --build $(BUILD) --target package
+
+# The tests, then once more the Qt-free ones under the sanitizers, with a short fuzz run, then the
+# Debian package checked with lintian and used from an unpacked copy.
+test: build sanitize-build package
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j 2
 	@cd $(SANITIZE_BUILD) && ctest --output-on-failure -j 2
+	@bash tests/package/check-package.sh $(BUILD)
 
 sanitize-build: deps
 	@cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \

@@ -17,6 +17,7 @@
 #include "settings_store.h"
 #include "startup_steps.h"
 #include "twips.h"
+#include "window_colours.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -48,16 +49,16 @@ QFont arialBold(qreal pointSize)
 Form1::Form1(Dialogs* dialogs)
     : m_ownDialogs(dialogs ? nullptr : std::make_unique<QtDialogs>(this)),
       m_dialogs(dialogs ? *dialogs : *m_ownDialogs), m_pointer(*this), m_fileList(new FileListView(m_pointer, this)),
-      m_options(new OptionsPanel(*this, m_dialogs)), m_progressBar(new ProgressTextBar(this)),
-      m_programFolder(ProgramFolder())
+      m_options(new OptionsPanel(*this, m_dialogs)),
+      m_addFilesButton(addPushButton(QStringLiteral("PushButton1"), QStringLiteral("Add KML File(s)"))),
+      m_addFolderButton(addPushButton(QStringLiteral("PushButton4"), QStringLiteral("Add All KML File(s) In Folder"))),
+      m_clearListButton(addPushButton(QStringLiteral("PushButton6"), QStringLiteral("Clear List"))),
+      m_loadSamplesButton(addPushButton(QStringLiteral("PushButton7"), QStringLiteral("Load Sample/Example Files"))),
+      m_startButton(addPushButton(QStringLiteral("PushButton2"), QStringLiteral("Start Converting"))),
+      m_progressBar(new ProgressTextBar(this)), m_programFolder(ProgramFolder())
 {
     setWindowTitle(QStringLiteral("Form1"));
     m_fileList->setObjectName(QStringLiteral("ListView1"));
-    addPushButton(1, QStringLiteral("Add KML File(s)"));
-    addPushButton(4, QStringLiteral("Add All KML File(s) In Folder"));
-    addPushButton(6, QStringLiteral("Clear List"));
-    addPushButton(7, QStringLiteral("Load Sample/Example Files"));
-    addPushButton(2, QStringLiteral("Start Converting"));
     m_progressBar->setObjectName(QStringLiteral("ProgressBar1"));
     m_progressBar->setFormat(QStringLiteral("Progress Bar"));
     m_progressBar->setAlignment(Qt::AlignCenter);
@@ -67,39 +68,32 @@ Form1::Form1(Dialogs* dialogs)
     ApplyFormLayout(*this);
     move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->availableGeometry()).topLeft());
     setUpPointerHandlers();
-    m_intake = new FileIntake(*m_fileList, m_pointer, m_dialogs, this);
-    connect(pushButton(1), &QPushButton::clicked, this, &Form1::PushButton1_Click);
-    connect(pushButton(4), &QPushButton::clicked, this, &Form1::PushButton4_Click);
-    connect(pushButton(6), &QPushButton::clicked, this, &Form1::PushButton6_Click);
-    connect(pushButton(7), &QPushButton::clicked, this, &Form1::PushButton7_Click);
-    connect(m_fileList, &FileListView::pathsDropped, m_intake, &FileIntake::addDropped);
-    m_conversionRun = new ConversionRun({*this, m_dialogs, m_pointer, *m_fileList, *m_options, *m_progressBar}, this);
-    connect(pushButton(2), &QPushButton::clicked, m_conversionRun, &ConversionRun::PushButton2_Click);
+    m_intake = std::make_unique<FileIntake>(*m_fileList, m_pointer, m_dialogs, this);
+    connect(m_addFilesButton, &QPushButton::clicked, this, &Form1::PushButton1_Click);
+    connect(m_addFolderButton, &QPushButton::clicked, this, &Form1::PushButton4_Click);
+    connect(m_clearListButton, &QPushButton::clicked, this, &Form1::PushButton6_Click);
+    connect(m_loadSamplesButton, &QPushButton::clicked, this, &Form1::PushButton7_Click);
+    connect(m_fileList.get(), &FileListView::pathsDropped, m_intake.get(), &FileIntake::addDropped);
+    m_conversionRun = std::make_unique<ConversionRun>(
+        ConversionRun::Controls{*this, m_dialogs, m_pointer, *m_fileList, *m_options, *m_progressBar}, this);
+    connect(m_startButton, &QPushButton::clicked, m_conversionRun.get(), &ConversionRun::PushButton2_Click);
     m_fileList->setFocus();
 }
 
 Form1::~Form1() = default;
 
-QPushButton* Form1::addPushButton(int number, const QString& caption)
+QPushButton* Form1::addPushButton(const QString& name, const QString& caption)
 {
     auto* button = new QPushButton(caption, this);
-    button->setObjectName(QStringLiteral("PushButton%1").arg(number));
+    button->setObjectName(name);
     return button;
-}
-
-QPushButton* Form1::pushButton(int number) const
-{
-    return findChild<QPushButton*>(QStringLiteral("PushButton%1").arg(number));
 }
 
 void Form1::setUpLook()
 {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    setPalette(palette);
-    setAutoFillBackground(true);
+    PaintWindowColours(*this);
     setFont(arialBold(9));
     for (QPushButton* button : findChildren<QPushButton*>())
         button->setFont(arialBold(11.25));

@@ -38,13 +38,16 @@ public:
 
     Dialogs& dialogs() const { return m_dialogs; }
     WindowPointer& pointer() { return m_pointer; }
-    FileListView* fileList() const { return m_fileList; }
-    OptionsPanel* options() const { return m_options; }
-    FileIntake* intake() const { return m_intake; }
-    // number as in the name "PushButton1".."PushButton7".
-    QPushButton* pushButton(int number) const;
+    FileListView* fileList() const { return m_fileList.get(); }
+    OptionsPanel* options() const { return m_options.get(); }
+    FileIntake* intake() const { return m_intake.get(); }
+    QPushButton* addFilesButton() const { return m_addFilesButton; }
+    QPushButton* addFolderButton() const { return m_addFolderButton; }
+    QPushButton* clearListButton() const { return m_clearListButton; }
+    QPushButton* loadSamplesButton() const { return m_loadSamplesButton; }
+    QPushButton* startButton() const { return m_startButton; }
     QProgressBar* progressBar() const { return m_progressBar; }
-    ConversionRun* conversionRun() const { return m_conversionRun; }
+    ConversionRun* conversionRun() const { return m_conversionRun.get(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -53,7 +56,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QPushButton* addPushButton(int number, const QString& caption);
+    QPushButton* addPushButton(const QString& name, const QString& caption);
     void setUpLook();
     void setUpPointerHandlers();
     void loadHandCursor(const QString& path);
@@ -64,15 +67,23 @@ private:
     void PushButton6_Click();
     void PushButton7_Click();
 
+    // Members go in the reverse order of their declaration, all before ~QWidget deletes the
+    // remaining children: so each part that holds a reference to another is declared after it
+    // and owned here, not by the window alone.
     std::unique_ptr<Dialogs> m_ownDialogs;
     Dialogs& m_dialogs;
     WindowPointer m_pointer;
-    FileListView* m_fileList;
-    FileIntake* m_intake = nullptr;
-    OptionsPanel* m_options;
+    std::unique_ptr<FileListView> m_fileList;
+    std::unique_ptr<OptionsPanel> m_options;
+    QPushButton* m_addFilesButton;
+    QPushButton* m_addFolderButton;
+    QPushButton* m_clearListButton;
+    QPushButton* m_loadSamplesButton;
+    QPushButton* m_startButton;
     QProgressBar* m_progressBar;
     QString m_programFolder;
-    ConversionRun* m_conversionRun;
+    std::unique_ptr<FileIntake> m_intake;
+    std::unique_ptr<ConversionRun> m_conversionRun;
 };
 
 } // namespace plexaroute

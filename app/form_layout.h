@@ -19,7 +19,7 @@ struct ControlPlace
 };
 
 // The window's client area in twips.
-inline constexpr QSize kFormTwips{8040, 7470};
+inline constexpr QSize kFormTwips{8040, 8605};
 
 const std::vector<ControlPlace>& FormLayout();
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "startup_steps.h"
 
+#include "application_title.h"
 #include "file_listing.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QStyle>
 #include <stdexcept>
 
 namespace plexaroute {
@@ -21,9 +23,14 @@ void setBackground(QWidget& widget, const QColor& colour)
     widget.setPalette(palette);
 }
 
+// The skin's style sheet writes every text dark: the window takes the light scheme as a whole,
+// whatever the user's, and that scheme's button face as its ground.
 void paintButtonFace(QWidget& window)
 {
-    const QColor buttonFace = QApplication::palette().color(QPalette::Button);
+    for (QWidget* child : window.findChildren<QWidget*>())
+        child->setPalette(QPalette()); // each takes the window's
+    window.setPalette(window.style()->standardPalette());
+    const QColor buttonFace = window.palette().color(QPalette::Button);
     setBackground(window, buttonFace);
     for (QWidget* child : window.findChildren<QWidget*>()) {
         if (qobject_cast<QGroupBox*>(child) || qobject_cast<QRadioButton*>(child) || qobject_cast<QCheckBox*>(child) ||
@@ -57,7 +64,7 @@ void SetApplicationTitle()
 {
     // The title is the product name less its last word; "Plexaroute" is one word with no blank
     // to cut at, so the whole name is the title.
-    QGuiApplication::setApplicationDisplayName(kProductName);
+    UseApplicationTitle(kProductName);
 }
 
 QIcon ProgramIcon()

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <new>
 #include <thread>
 
 namespace plexaroute {
@@ -35,6 +36,19 @@ std::vector<std::vector<std::size_t>> GroupBySameOutput(const std::vector<BatchI
     return groups;
 }
 
+// Converts one item; any failure, an exhausted memory included, fails that item alone.
+ConversionResult ConvertItem(const BatchItem& item, const ConversionOptions& options, const OutputOpener& openOutput)
+{
+    try {
+        return openOutput ? ConvertFile(item.input, item.output, options, nullptr, openOutput)
+                          : ConvertFile(item.input, item.output, options);
+    } catch (const std::bad_alloc&) {
+        return {ConversionStatus::FlattenError, "Out of memory"};
+    } catch (const std::exception& e) {
+        return {ConversionStatus::FlattenError, e.what()};
+    }
+}
+
 } // namespace
 
 std::string OutputPathFor(const std::string& input, const std::string& outputFolder)
@@ -58,9 +72,7 @@ void RunBatch(std::vector<BatchItem>& items, const ConversionOptions& options, u
     const auto work = [&] {
         for (std::size_t g = nextGroup++; g < groups.size(); g = nextGroup++) {
             for (const std::size_t i : groups[g]) {
-                ConversionResult result =
-                    openOutput ? ConvertFile(items[i].input, items[i].output, options, nullptr, openOutput)
-                               : ConvertFile(items[i].input, items[i].output, options);
+                ConversionResult result = ConvertItem(items[i], options, openOutput);
                 const std::lock_guard lock(mutex);
                 items[i].result = std::move(result);
                 done[i] = 1;

@@ -25,7 +25,8 @@ std::string OutputPathFor(const std::string& input, const std::string& outputFol
 // item in input order as soon as it and all before it are done; `starting` likewise before the
 // wait for each item. Items sharing an output file are converted one after another in input
 // order, so the last of them decides the file's content. Outputs are written through the sinks
-// `openOutput` gives, atomic files when it is empty.
+// `openOutput` gives, atomic files when it is empty. An item whose conversion throws (memory runs
+// out) fails alone, with a FlattenError; the others go on.
 void RunBatch(std::vector<BatchItem>& items, const ConversionOptions& options, unsigned jobs,
               const std::function<void(std::size_t index)>& starting,
               const std::function<void(const BatchItem&)>& report, const OutputOpener& openOutput = {});

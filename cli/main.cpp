@@ -132,8 +132,12 @@ int main(int argc, char** argv)
                    "A single - reads standard input and writes standard output.")
         ->required();
     app.add_option("-o,--output-dir", commandLine.outputFolder, "Put every result into this existing folder");
+    // An empty delimiter would run the path's names together into lines no one can split.
     app.add_option("-d,--delimiter", commandLine.delimiter,
-                   "comma (default), comma-space, semicolon, tab, or any other text used as it stands");
+                   "comma (default), comma-space, semicolon, tab, or any other text used as it stands")
+        ->check(CLI::Validator(
+            [](const std::string& text) { return text.empty() ? std::string("must not be empty") : std::string(); },
+            "NOT EMPTY"));
     app.add_option("--encoding", commandLine.encoding, "Output encoding (default windows-1252)")
         ->check(CLI::IsMember({"windows-1252", "utf-8"}));
     app.add_flag("-r,--recursive", commandLine.recursive,

@@ -20,7 +20,8 @@ class BackgroundWriter
 {
 public:
     explicit BackgroundWriter(int descriptor);
-    // Stops the thread; buffers not yet written are dropped.
+    // Stops the thread once it has written every buffer still queued (unless a write failed, which
+    // drops the rest), and waits for that.
     ~BackgroundWriter();
     BackgroundWriter(const BackgroundWriter&) = delete;
     BackgroundWriter& operator=(const BackgroundWriter&) = delete;

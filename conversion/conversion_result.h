@@ -31,7 +31,7 @@ struct ConversionResult
     long line = 0;                                  // ParseError: line of the fault, 0 when the file was not read
     long column = 0;                                // ParseError: position within that line, 0 likewise
     LineKind lineKind = LineKind::None;             // FlattenError: the line being appended
-    std::string notice;                             // Ok: what the user should still be told, or empty
+    std::string notice = {};                        // Ok: what the user should still be told, or empty
 
     explicit operator bool() const { return status == ConversionStatus::Ok; }
 };

@@ -5,6 +5,7 @@
 #include "file_list_view.h"
 #include "options_panel.h"
 #include "paths.h"
+#include "progress_position.h"
 #include "window_pointer.h"
 
 #include <QEvent>
@@ -12,50 +13,59 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QtConcurrent/QtConcurrentRun>
-#include <cmath>
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace plexaroute {
+
 namespace {
 
 const QString kForm = QStringLiteral("Form1");
-
-// The first selected delimiter option gives the delimiter; with none selected it is empty.
-std::string SelectedDelimiter(const OptionsPanel& options)
-{
-    const char* const fixed[] = {",", ", ", ";", "\t"};
-    for (int number = 1; number <= 4; ++number) {
-        if (options.option(number)->isChecked())
-            return fixed[number - 1];
-    }
-    return options.option(5)->isChecked() ? options.delimiterBox()->text().toStdString() : std::string();
-}
 
 QString ProgressText(const QString& input)
 {
     return QStringLiteral("Processing: ") + QString::fromStdString(GetFileName(input.toStdString()));
 }
 
-// Stops a conversion when the window asks (it is being closed).
+// Tells the window how far the worker has read, each time it is another thousandth of the file,
+// and stops the conversion when the window asks (it is being closed).
 class RunProgress : public ProgressObserver
 {
 public:
-    explicit RunProgress(const std::atomic<bool>& cancelled) : m_cancelled(cancelled) {}
+    RunProgress(ConversionRun& run, int row, const std::atomic<bool>& cancelled)
+        : m_run(run), m_row(row), m_cancelled(cancelled)
+    {
+    }
 
-    bool update(std::uint64_t, std::uint64_t) override { return !m_cancelled.load(); }
+    bool update(std::uint64_t bytesRead, std::uint64_t total) override
+    {
+        if (m_cancelled.load())
+            return false;
+        const int perMille = total == 0 ? 0 : static_cast<int>(std::min(bytesRead, total) * 1000.0 / total);
+        if (perMille != std::exchange(m_perMille, perMille))
+            emit m_run.fileRead(m_row, bytesRead, total); // queued: the run lives on the window's thread
+        return true;
+    }
 
 private:
+    ConversionRun& m_run;
+    int m_row;
     const std::atomic<bool>& m_cancelled;
+    int m_perMille = 0;
 };
 
-ConversionResult ConvertOnWorker(const std::string& input, const std::string& output, const OutputOpener& openOutput,
-                                 const ConversionOptions& options, const std::atomic<bool>& cancelled)
+ConversionResult ConvertOnWorker(const ConversionRun::Converter& convert, const std::string& input,
+                                 const std::string& output, const ConversionOptions& options,
+                                 ProgressObserver& progress)
 {
-    RunProgress progress(cancelled);
     try {
-        return ConvertFile(input, output, options, &progress, openOutput);
+        return convert(input, output, options, progress);
     } catch (const std::exception& e) {
-        return {ConversionStatus::WriteError, e.what()};
+        ConversionResult failed;
+        failed.status = ConversionStatus::WriteError;
+        failed.description = e.what();
+        return failed;
     }
 }
 
@@ -69,6 +79,7 @@ ConversionResult ConvertOnWorker(const std::string& input, const std::string& ou
 ConversionRun::ConversionRun(const Controls& controls, QObject* parent) : QObject(parent), m_controls(controls)
 {
     m_worker.setMaxThreadCount(1);
+    connect(this, &ConversionRun::fileRead, this, &ConversionRun::showFileProgress);
     connect(&m_conversion, &QFutureWatcher<ConversionResult>::finished, this, &ConversionRun::fileConverted);
     m_controls.window.installEventFilter(this);
 }
@@ -87,26 +98,44 @@ void ConversionRun::PushButton2_Click()
 {
     const bool started = runner().run({
         {100, [this] { return m_isConverting ? Flow::Exit : Flow::Next; }},
-        {102, [this] { m_isConverting = true; }},
-        {104, [this] { return refuseUnless(m_controls.list.rowCount() > 0, 176, QStringLiteral("No files added.")); }},
+        {102,
+         [this] {
+             m_isConverting = true;
+             m_controls.options.dropPendingWarning();
+         }},
+        {104,
+         [this] {
+             return refuseUnless(m_controls.list.rowCount() > 0, 176, notice(QStringLiteral("No files added.")));
+         }},
         {106,
          [this] {
              const OptionsPanel& options = m_controls.options;
              return refuseUnless(FolderExists(options.outputFolderBox()->text().toStdString()) ||
-                                     options.option(7)->isChecked(),
-                                 174, QStringLiteral("Folder does not exist. Please select another folder."));
+                                     options.saveOption(SaveOption::BesideInput)->isChecked(),
+                                 174, notice(QStringLiteral("Folder does not exist. Please select another folder.")));
+         }},
+        // An empty delimiter would run the path's names together into lines no one can split.
+        {180,
+         [this] {
+             OptionsPanel& options = m_controls.options;
+             return refuseUnless(!options.lacksDelimiter(), 182, [&options] { options.warnEmptyDelimiter(); });
          }},
     });
     if (started)
         yieldThen(&ConversionRun::startFiles); // [108]
 }
 
-Flow ConversionRun::refuseUnless(bool ok, int line, const QString& message)
+std::function<void()> ConversionRun::notice(const QString& message) const
+{
+    return [this, message] { m_controls.dialogs.notice(message); };
+}
+
+Flow ConversionRun::refuseUnless(bool ok, int line, const std::function<void()>& tell)
 {
     if (ok)
         return Flow::Next;
     runner().run({
-        {line, [&] { m_controls.dialogs.notice(message); }},
+        {line, tell},
         {178, [this] { m_isConverting = false; }},
     });
     return Flow::Exit;
@@ -127,7 +156,11 @@ void ConversionRun::yieldThen(void (ConversionRun::*next)())
 void ConversionRun::startFiles()
 {
     runner().run({
-        {110, [this] { m_delimiter = SelectedDelimiter(m_controls.options); }},
+        {110,
+         [this] {
+             const OptionsPanel& options = m_controls.options;
+             m_conversionOptions = {options.delimiter(), options.encoding(), options.format()};
+         }},
         {130,
          [this] {
              m_rowCount = m_controls.list.rowCount();
@@ -156,14 +189,27 @@ void ConversionRun::showProgress()
         // Rows may have been removed while the run let other handlers in; a row that is gone is skipped.
         {136, [&] { return m_row <= list.rowCount() ? Flow::Next : Flow::Exit; }},
         {136, [&] { m_input = list.rowText(m_row - 1); }},
-        // Rounded half to even, as the bar's integer position always was.
-        {138, [&] { bar.setValue(static_cast<int>(std::lrint(100.0 * m_row / list.rowCount()))); }},
+        {138, [&] { showPosition(m_row - 1); }},
         {140, [&] { bar.setFormat(ProgressText(m_input)); }},
     });
     if (rowExists)
         yieldThen(&ConversionRun::convertFile); // [142]
     else
         nextFile();
+}
+
+// The files before this one and the part of this one read so far; the bar never moves back, also
+// when rows are removed or a file is read a second time.
+void ConversionRun::showPosition(int filesDone, std::uint64_t bytesRead, std::uint64_t total)
+{
+    QProgressBar& bar = m_controls.progressBar;
+    bar.setValue(std::max(bar.value(), ProgressPosition(filesDone, bytesRead, total, m_controls.list.rowCount())));
+}
+
+void ConversionRun::showFileProgress(int row, quint64 bytesRead, quint64 total)
+{
+    if (m_isConverting && row == m_row)
+        showPosition(m_row - 1, bytesRead, total);
 }
 
 void ConversionRun::convertFile()
@@ -174,12 +220,13 @@ void ConversionRun::convertFile()
     runner().run({
         {146,
          [&] {
-             if (options.option(6)->isChecked())
+             if (options.saveOption(SaveOption::ToChosenFolder)->isChecked())
                  m_output = CsvPathIn(options.outputFolderBox()->text().toStdString(), input);
          }},
         {150,
          [&] {
-             if (!options.option(6)->isChecked() && options.option(7)->isChecked())
+             if (!options.saveOption(SaveOption::ToChosenFolder)->isChecked() &&
+                 options.saveOption(SaveOption::BesideInput)->isChecked())
                  m_output = CsvPathIn(GetFolderPath(input), input);
          }},
         // With no save option selected there is nowhere to write, and an empty path would name a
@@ -196,10 +243,17 @@ void ConversionRun::convertFile()
         return;
     }
     m_cancelled = std::make_shared<std::atomic<bool>>(false);
-    const ConversionOptions conversionOptions{m_delimiter, OutputEncoding::Windows1252};
+    Converter convert = m_convert;
+    if (!convert) {
+        convert = [openOutput = m_openOutput](const std::string& in, const std::string& out,
+                                              const ConversionOptions& options, ProgressObserver& progress) {
+            return ConvertFile(in, out, options, &progress, openOutput);
+        };
+    }
     m_conversion.setFuture(QtConcurrent::run(
-        &m_worker, [input, output = m_output, openOutput = m_openOutput, conversionOptions, cancelled = m_cancelled] {
-            return ConvertOnWorker(input, output, openOutput, conversionOptions, *cancelled);
+        &m_worker, [=, this, output = m_output, options = m_conversionOptions, cancelled = m_cancelled, row = m_row] {
+            RunProgress progress(*this, row, *cancelled);
+            return ConvertOnWorker(convert, input, output, options, progress);
         }));
     emit fileStarted();
 }
@@ -209,6 +263,7 @@ void ConversionRun::fileConverted()
     if (!m_isConverting)
         return;
     report(m_conversion.result());
+    runner().step({186, [this] { showPosition(m_row); }});
     nextFile();
 }
 
@@ -216,6 +271,10 @@ void ConversionRun::report(const ConversionResult& result)
 {
     switch (result.status) {
     case ConversionStatus::Ok:
+        // Something the user should know about a file that was written all the same.
+        if (!result.notice.empty())
+            runner().step({184, [&] { m_controls.dialogs.notice(QString::fromStdString(result.notice)); }});
+        return;
     case ConversionStatus::Cancelled:
         return;
     case ConversionStatus::ParseError:

@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QThreadPool>
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 class QProgressBar;
@@ -45,26 +47,38 @@ public:
     explicit ConversionRun(const Controls& controls, QObject* parent = nullptr);
     ~ConversionRun() override;
 
+    // Converts one file on the worker thread, telling `progress` how far it has read.
+    using Converter = std::function<ConversionResult(const std::string& input, const std::string& output,
+                                                     const ConversionOptions& options, ProgressObserver& progress)>;
+
     bool isConverting() const { return m_isConverting; }
     // Where output bytes go; the default replaces each output file atomically.
     void setOutputOpener(OutputOpener openOutput) { m_openOutput = std::move(openOutput); }
+    // What converts a file; the default is ConvertFile writing through the output opener.
+    void setConverter(Converter convert) { m_convert = std::move(convert); }
 
     void PushButton2_Click();
 
 signals:
     // A file's conversion has begun; the progress bar shows it.
     void fileStarted();
+    // From the worker: the conversion of row `row` (counting from 1) has read `bytesRead` of its
+    // input's `total` bytes.
+    void fileRead(int row, quint64 bytesRead, quint64 total);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     StepRunner runner() const;
-    Flow refuseUnless(bool ok, int line, const QString& message);
+    std::function<void()> notice(const QString& message) const;
+    Flow refuseUnless(bool ok, int line, const std::function<void()>& tell);
     void yieldThen(void (ConversionRun::*next)());
     void startFiles();
     void nextFile();
     void showProgress();
+    void showPosition(int filesDone, std::uint64_t bytesRead = 0, std::uint64_t total = 0);
+    void showFileProgress(int row, quint64 bytesRead, quint64 total);
     void convertFile();
     void fileConverted();
     void report(const ConversionResult& result);
@@ -73,13 +87,14 @@ private:
 
     Controls m_controls;
     OutputOpener m_openOutput = OpenAtomicOutput;
+    Converter m_convert;
     bool m_isConverting = false;
-    std::string m_delimiter;
+    ConversionOptions m_conversionOptions; // chosen once per run
     int m_rowCount = 0;
     int m_row = 0; // counts from 1; the row being converted
     QString m_input;
-    std::string m_output; // kept from one file to the next when no save option is selected
-    std::shared_ptr<std::atomic<bool>> m_cancelled;
+    std::string m_output;                           // kept from one file to the next when no save option is selected
+    std::shared_ptr<std::atomic<bool>> m_cancelled; // of the file being converted
     QThreadPool m_worker;
     QFutureWatcher<ConversionResult> m_conversion;
 };

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "options_panel.h"
 
+#include "choice_row.h"
 #include "desktop.h"
 #include "dialogs.h"
 #include "error_trap.h"
 #include "folder_picker.h"
+#include "option_group_focus.h"
 #include "settings_store.h"
 
 #include <QDir>
@@ -13,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 
 namespace plexaroute {
 namespace {
@@ -20,6 +23,15 @@ namespace {
 QString optionKey(int number)
 {
     return QStringLiteral("Option%1").arg(number);
+}
+
+// The stored texts of the format and encoding choices, in the order of their options.
+constexpr std::array kFormats{OutputFormat::Flattened, OutputFormat::Table};
+constexpr std::array kEncodings{OutputEncoding::Windows1252, OutputEncoding::Utf8, OutputEncoding::Utf8Bom};
+
+template <typename Choices, typename Value> int indexOf(const Choices& choices, Value value)
+{
+    return static_cast<int>(std::find(choices.begin(), choices.end(), value) - choices.begin());
 }
 
 template <typename Widget> Widget* named(Widget* widget, const QString& name)
@@ -57,19 +69,85 @@ OptionsPanel::OptionsPanel(QWidget& window, Dialogs& dialogs)
     addOption(m_frame1, 7, QStringLiteral("Save results in folder of original file"));
     m_text2->setAlignment(Qt::AlignHCenter);
     m_text2->installEventFilter(this);
+    createOutputFrame(window);
+    // In tab order: "Tab", then "Other" (with the delimiter box between them), "Semicolon",
+    // "Comma-space", "Comma"; and "Save results to this folder:" before the other save option.
+    MakeOneTabStop({numbered(4), numbered(5), numbered(3), numbered(2), numbered(1)});
+    MakeOneTabStop({numbered(6), numbered(7)});
     connectHandlers();
 }
 
 QRadioButton* OptionsPanel::addOption(QWidget* frame, int number, const QString& caption)
 {
-    m_options.at(number - 1) = named(new QRadioButton(caption, frame), optionKey(number));
-    return option(number);
+    m_numbered.at(number - 1) = named(new QRadioButton(caption, frame), optionKey(number));
+    return numbered(number);
+}
+
+void OptionsPanel::createOutputFrame(QWidget& window)
+{
+    auto* frame = named(new QGroupBox(QStringLiteral("Output"), &window), QStringLiteral("OutputFrame"));
+    m_formatRow = new ChoiceRow(
+        QStringLiteral("FormatRow"), QStringLiteral("OutputFormat"),
+        {{QStringLiteral("Flattened"), QStringLiteral("Flattened lines"), QStringLiteral("FlattenedOption")},
+         {QStringLiteral("Table"), QStringLiteral("One row per placemark"), QStringLiteral("TableOption")}},
+        frame);
+    m_encodingRow = new ChoiceRow(
+        QStringLiteral("EncodingRow"), QStringLiteral("Encoding"),
+        {{QStringLiteral("windows-1252"), QStringLiteral("windows-1252"), QStringLiteral("Windows1252Option")},
+         {QStringLiteral("utf-8"), QStringLiteral("UTF-8"), QStringLiteral("Utf8Option")},
+         {QStringLiteral("utf-8-bom"), QStringLiteral("UTF-8 with byte-order mark"), QStringLiteral("Utf8BomOption")}},
+        frame);
+}
+
+QRadioButton* OptionsPanel::delimiterOption(DelimiterOption which) const
+{
+    return numbered(1 + static_cast<int>(which));
+}
+
+QRadioButton* OptionsPanel::saveOption(SaveOption which) const
+{
+    return numbered(6 + static_cast<int>(which));
+}
+
+QRadioButton* OptionsPanel::formatOption(OutputFormat format) const
+{
+    return m_formatRow->option(indexOf(kFormats, format));
+}
+
+QRadioButton* OptionsPanel::encodingOption(OutputEncoding encoding) const
+{
+    return m_encodingRow->option(indexOf(kEncodings, encoding));
+}
+
+std::string OptionsPanel::delimiter() const
+{
+    const char* const fixed[] = {",", ", ", ";", "\t"};
+    for (int number = 1; number <= 4; ++number) {
+        if (numbered(number)->isChecked())
+            return fixed[number - 1];
+    }
+    return numbered(5)->isChecked() ? m_text2->text().toStdString() : std::string();
+}
+
+OutputFormat OptionsPanel::format() const
+{
+    return kFormats.at(m_formatRow->selected());
+}
+
+OutputEncoding OptionsPanel::encoding() const
+{
+    return kEncodings.at(m_encodingRow->selected());
+}
+
+bool OptionsPanel::lacksDelimiter() const
+{
+    return delimiterOption(DelimiterOption::Other)->isChecked() && m_text2->text().isEmpty();
 }
 
 void OptionsPanel::connectHandlers()
 {
     for (int number = 1; number <= 7; ++number) {
-        connect(option(number), &QRadioButton::clicked, this,
+        connect(numbered(number), &QRadioButton::clicked, this,
                 number <= 5 ? &OptionsPanel::delimiterOptionClicked : &OptionsPanel::saveOptionClicked);
     }
     connect(m_text1, &QLineEdit::textChanged, this,
@@ -91,12 +169,16 @@ void OptionsPanel::restore(StepRunner& startUp)
                           setOption(number, SettingToBool(GetSetting(optionKey(number), defaults.at(number - 1))));
                       }});
     }
-    startUp.step({154, [this] { m_frame3->setEnabled(option(6)->isChecked()); }});
+    startUp.run({
+        {154, [this] { m_frame3->setEnabled(numbered(6)->isChecked()); }},
+        {160, [this] { m_formatRow->restore(); }},
+        {162, [this] { m_encodingRow->restore(); }},
+    });
 }
 
 void OptionsPanel::setOption(int number, bool selected)
 {
-    QRadioButton* button = option(number);
+    QRadioButton* button = numbered(number);
     if (selected) {
         button->setChecked(true);
         if (number <= 5)
@@ -114,14 +196,14 @@ void OptionsPanel::setOption(int number, bool selected)
 void OptionsPanel::delimiterOptionClicked()
 {
     for (int number = 1; number <= 5; ++number)
-        SaveSetting(optionKey(number), SettingText(option(number)->isChecked()));
+        SaveSetting(optionKey(number), SettingText(numbered(number)->isChecked()));
 }
 
 void OptionsPanel::saveOptionClicked()
 {
     for (int number = 6; number <= 7; ++number)
-        SaveSetting(optionKey(number), SettingText(option(number)->isChecked()));
-    m_frame3->setEnabled(option(6)->isChecked());
+        SaveSetting(optionKey(number), SettingText(numbered(number)->isChecked()));
+    m_frame3->setEnabled(numbered(6)->isChecked());
 }
 
 void OptionsPanel::PushButton9_Click()
@@ -155,13 +237,21 @@ bool OptionsPanel::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_text2 && event->type() == QEvent::FocusOut &&
         movedWithinWindow(*static_cast<QFocusEvent*>(event)) && m_text2->text().isEmpty()) {
         // After the focus has settled on its new widget, so that taking it back is the last move.
-        QMetaObject::invokeMethod(this, &OptionsPanel::warnEmptyDelimiter, Qt::QueuedConnection);
+        m_warningPending = true;
+        QMetaObject::invokeMethod(this, &OptionsPanel::showPendingWarning, Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, event);
 }
 
+void OptionsPanel::showPendingWarning()
+{
+    if (m_warningPending)
+        warnEmptyDelimiter();
+}
+
 void OptionsPanel::warnEmptyDelimiter()
 {
+    m_warningPending = false;
     m_dialogs.notice(QStringLiteral("You forgot to input a value."));
     m_text2->setFocus(Qt::OtherFocusReason);
 }

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "convert_file.h"
+
 #include <QObject>
 #include <array>
+#include <string>
 
 class QGroupBox;
 class QLineEdit;
@@ -12,13 +15,30 @@ class QWidget;
 
 namespace plexaroute {
 
+class ChoiceRow;
 class Dialogs;
 class StepRunner;
 
-// The two option frames of the window: the delimiter ("CSV Delimiter") and where results go
-// ("Save Option"). Every change is stored at once; restore() puts the stored values back.
-// The widgets carry the names the window lays out by: Frame1..Frame3, Option1..Option7, Text1,
-// Text2, PushButton9.
+// The delimiter options, in the order of their settings keys "Option1".."Option5".
+enum class DelimiterOption
+{
+    Comma,
+    CommaSpace,
+    Semicolon,
+    Tab,
+    Other // the text of the delimiter box
+};
+
+// Where results go; the settings keys are "Option6" and "Option7".
+enum class SaveOption
+{
+    ToChosenFolder, // the folder in the output-folder box
+    BesideInput     // each output in its input's folder
+};
+
+// The option frames of the window: the delimiter ("CSV Delimiter"), where results go ("Save
+// Option") and what they hold ("Output": the format and the encoding). Every change is stored at
+// once; restore() puts the stored values back. The widgets carry the names the window lays out by.
 class OptionsPanel : public QObject
 {
     Q_OBJECT
@@ -26,14 +46,30 @@ class OptionsPanel : public QObject
 public:
     OptionsPanel(QWidget& window, Dialogs& dialogs);
 
-    // number is 1..7, as in the name "Option1".."Option7".
-    QRadioButton* option(int number) const { return m_options.at(number - 1); }
+    QRadioButton* delimiterOption(DelimiterOption which) const;
+    QRadioButton* saveOption(SaveOption which) const;
+    QRadioButton* formatOption(OutputFormat format) const;
+    QRadioButton* encodingOption(OutputEncoding encoding) const;
     QLineEdit* outputFolderBox() const { return m_text1; }
     QLineEdit* delimiterBox() const { return m_text2; }
     QGroupBox* outputFolderFrame() const { return m_frame3; }
     QPushButton* browseButton() const { return m_pushButton9; }
 
-    // The start-up's restore of the output folder, the delimiter text and the seven options, as
+    // What a run reads. The first selected delimiter option gives the delimiter; with none
+    // selected it is empty.
+    std::string delimiter() const;
+    OutputFormat format() const;
+    OutputEncoding encoding() const;
+    // "Other" is selected and its box is empty: there is no delimiter to write.
+    bool lacksDelimiter() const;
+    // Tells the user the delimiter box is empty and puts the focus there. It stands for a warning
+    // that leaving the box has queued, which then shows nothing more.
+    void warnEmptyDelimiter();
+    // Drops a warning that leaving the empty box has queued: a run started by the same click
+    // shows its own single message instead.
+    void dropPendingWarning() { m_warningPending = false; }
+
+    // The start-up's restore of the output folder, the delimiter text and the options, as
     // statements of the start-up's error trap: a value that does not convert leaves its control as it was.
     void restore(StepRunner& startUp);
 
@@ -45,22 +81,27 @@ protected:
 
 private:
     QRadioButton* addOption(QWidget* frame, int number, const QString& caption);
+    QRadioButton* numbered(int number) const { return m_numbered.at(number - 1); }
+    void createOutputFrame(QWidget& window);
     void connectHandlers();
     // Selecting an option raises its click handling, as the user's click does; deselecting does
     // not, and may leave a group with none selected.
     void setOption(int number, bool selected);
     void delimiterOptionClicked();
     void saveOptionClicked();
-    void warnEmptyDelimiter();
+    void showPendingWarning();
 
     Dialogs& m_dialogs;
     QGroupBox* m_frame2;
     QGroupBox* m_frame1;
     QGroupBox* m_frame3;
-    std::array<QRadioButton*, 7> m_options{};
+    std::array<QRadioButton*, 7> m_numbered{}; // "Option1".."Option7"
     QLineEdit* m_text1;
     QLineEdit* m_text2;
     QPushButton* m_pushButton9;
+    ChoiceRow* m_formatRow = nullptr;
+    ChoiceRow* m_encodingRow = nullptr;
+    bool m_warningPending = false;
 };
 
 } // namespace plexaroute

@@ -11,9 +11,74 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <algorithm>
 
 namespace plexaroute {
+namespace {
+
+// A row's tooltip is its whole path, which the column cuts at its edge; it follows the text when
+// a dragged row swaps texts with another.
+class PathRow : public QTreeWidgetItem
+{
+public:
+    explicit PathRow(const QString& path) : QTreeWidgetItem(QStringList{path}) {}
+
+    QVariant data(int column, int role) const override
+    {
+        return role == Qt::ToolTipRole ? QTreeWidgetItem::data(column, Qt::DisplayRole)
+                                       : QTreeWidgetItem::data(column, role);
+    }
+};
+
+} // namespace
+
+// Draws the list's frame once more, over the list's own children. At a fractional scale factor
+// (1.25, 1.5) Qt widens a child's painted area to whole device pixels, so the viewport and the
+// scroll bar paint over the frame's right line, which falls on the pixel they share. The list
+// raises its scroll bars each time it lays them out; the frame then goes back on top.
+class FileListView::FrameOverlay : public QWidget
+{
+public:
+    explicit FrameOverlay(FileListView& list) : QWidget(&list), m_list(list)
+    {
+        // Clicks, drops, wheel turns and tooltips go to the list's widgets below.
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(list.rect());
+        list.installEventFilter(this);
+        for (QWidget* child : list.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child != this)
+                child->installEventFilter(this);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != &m_list) {
+            if (event->type() == QEvent::ZOrderChange)
+                raise();
+        } else if (event->type() == QEvent::Resize) {
+            setGeometry(m_list.rect());
+        } else if (event->type() == QEvent::ChildAdded) {
+            QObject* child = static_cast<QChildEvent*>(event)->child();
+            if (child->isWidgetType() && child != this) {
+                child->installEventFilter(this);
+                raise();
+            }
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        m_list.drawFrame(&painter);
+    }
+
+private:
+    FileListView& m_list;
+};
 
 FileListView::FileListView(WindowPointer& windowPointer, QWidget* parent)
     : QTreeWidget(parent), m_windowPointer(windowPointer),
@@ -31,11 +96,12 @@ FileListView::FileListView(WindowPointer& windowPointer, QWidget* parent)
     setToolTip(kToolTip);
     viewport()->setMouseTracking(true);
     viewport()->setAcceptDrops(true);
+    new FrameOverlay(*this);
 }
 
 void FileListView::appendPath(const QString& path)
 {
-    addTopLevelItem(new QTreeWidgetItem(QStringList{path}));
+    addTopLevelItem(new PathRow(path));
 }
 
 void FileListView::appendPaths(const QStringList& paths)
@@ -43,7 +109,7 @@ void FileListView::appendPaths(const QStringList& paths)
     QList<QTreeWidgetItem*> rows;
     rows.reserve(paths.size());
     for (const QString& path : paths)
-        rows.append(new QTreeWidgetItem(QStringList{path}));
+        rows.append(new PathRow(path));
     addTopLevelItems(rows);
 }
 

@@ -51,6 +51,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    class FrameOverlay;
+
     void startRowDrag();
     void dragOver(const QPoint& position);
     void scrollNearEdges(int row, int y);

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <thread>
 
 namespace plexaroute {
@@ -26,9 +27,10 @@ public:
     // pattern as ListFilesInFolder takes it, e.g. "*.kml" or "*.*".
     FolderScanJob(const QString& folder, const QString& pattern, FolderTreeScan scan = ScanFolderTree,
                   QObject* parent = nullptr);
-    // Stops the scan before its next folder and waits for the folder in hand only, so that
-    // closing the window in the middle of a large scan ends the program at once.
-    ~FolderScanJob() override = default;
+    // Asks the scan to stop before its next folder and returns at once, so that closing the
+    // window ends the program at once: a listing in hand, which a hung network mount can hold
+    // for minutes, ends on the worker's own thread, and the worker reports nothing more.
+    ~FolderScanJob() override;
 
     void start();
 
@@ -40,12 +42,16 @@ signals:
     void finished();
 
 private:
-    void run(std::stop_token stop);
+    struct Link;
 
-    const QByteArray m_folder;
-    const QByteArray m_pattern;
+    static void run(const std::shared_ptr<Link>& link, const std::string& folder, const std::string& pattern,
+                    const FolderTreeScan& scan, std::stop_token stop);
+
+    const std::string m_folder;  // in the file system's encoding
+    const std::string m_pattern; // UTF-8
     const FolderTreeScan m_scan;
-    // Last, so it is stopped and joined before anything it reads goes away.
+    // Shared with the worker, which may outlive the job.
+    std::shared_ptr<Link> m_link;
     std::jthread m_worker;
 };
 

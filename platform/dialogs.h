@@ -25,8 +25,8 @@ public:
     virtual QStringList openFiles(const QString& title, const QString& filter) = 0;
     // A folder dialog modal to the window, opening at startFolder unless it is empty; "" on Cancel.
     virtual QString chooseFolder(const QString& title, const QString& startFolder) = 0;
-    // Shows the folder in the system's file browser.
-    virtual void openFolder(const QString& path) = 0;
+    // Shows the folder in the system's file browser; false when the desktop has no program for it.
+    virtual bool openFolder(const QString& path) = 0;
 };
 
 } // namespace plexaroute

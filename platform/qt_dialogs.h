@@ -19,7 +19,7 @@ public:
     QString prompt(const QString& text, const QString& initialAnswer) override;
     QStringList openFiles(const QString& title, const QString& filter) override;
     QString chooseFolder(const QString& title, const QString& startFolder) override;
-    void openFolder(const QString& path) override;
+    bool openFolder(const QString& path) override;
 
 private:
     QWidget* m_owner;

@@ -29,8 +29,12 @@ void LoadSampleFiles(FileIntake& intake, Dialogs& dialogs, const QString& progra
             existing.append(QString::fromStdString(path));
     }
     intake.addUnlistedFiles(existing);
-    if (dialogs.question(kOpenSampleFolderQuestion))
-        dialogs.openFolder(QString::fromStdString(SampleFolderPath(programFolder.toStdString())));
+    if (!dialogs.question(kOpenSampleFolderQuestion))
+        return;
+    const QString folder = QString::fromStdString(SampleFolderPath(programFolder.toStdString()));
+    // Without a program to open folders the user still learns where the samples are.
+    if (!dialogs.openFolder(folder))
+        dialogs.notice(kSampleFolderNotOpened + folder);
 }
 
 } // namespace plexaroute

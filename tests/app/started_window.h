@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRadioButton>
 
 namespace plexaroute::test {
 
@@ -61,5 +62,11 @@ private:
     Form1 m_form{&m_dialogs};
     Writes m_startWrites;
 };
+
+// The option whose state the settings key "Option<number>" keeps.
+inline QRadioButton* NumberedOption(Form1& form, int number)
+{
+    return form.findChild<QRadioButton*>(QStringLiteral("Option%1").arg(number));
+}
 
 } // namespace plexaroute::test

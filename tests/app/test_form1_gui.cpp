@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "application_title.h"
 #include "desktop.h"
 #include "file_list_view.h"
 #include "options_panel.h"
@@ -14,6 +15,7 @@
 #include <memory>
 
 using namespace plexaroute;
+using plexaroute::test::NumberedOption;
 using plexaroute::test::ScriptedDialogs;
 using plexaroute::test::StartedWindow;
 using plexaroute::test::Writes;
@@ -28,11 +30,13 @@ private slots:
         StartedWindow window;
         OptionsPanel& options = window.options();
         QCOMPARE(window.form().windowTitle(), QString("Plexaroute"));
-        QCOMPARE(QGuiApplication::applicationDisplayName(), QString("Plexaroute"));
+        QCOMPARE(ApplicationTitle(), QString("Plexaroute"));
+        // No display name of its own, so Qt appends nothing to the titles of the windows we open.
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
         const QList<QSize> iconSizes{{16, 16}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}};
         QCOMPARE(window.form().windowIcon().availableSizes(), iconSizes);
-        QVERIFY(options.option(1)->isChecked());
-        QVERIFY(options.option(6)->isChecked());
+        QVERIFY(options.delimiterOption(DelimiterOption::Comma)->isChecked());
+        QVERIFY(options.saveOption(SaveOption::ToChosenFolder)->isChecked());
         QCOMPARE(options.outputFolderBox()->text(), GetDesktopFolder());
         QVERIFY(GetDesktopFolder().endsWith('/'));
         QCOMPARE(options.delimiterBox()->text(), QString("|"));
@@ -78,7 +82,7 @@ private slots:
         QFETCH(QString, error);
         StartedWindow window(stored);
         for (int number = 1; number <= 7; ++number)
-            QCOMPARE(window.options().option(number)->isChecked(), selected.at(number - 1));
+            QCOMPARE(NumberedOption(window.form(), number)->isChecked(), selected.at(number - 1));
         QCOMPARE(window.options().delimiterBox()->text(), delimiterText);
         QCOMPARE(window.options().outputFolderFrame()->isEnabled(), selected.at(5));
         const QList<ScriptedDialogs::Shown> expected =
@@ -108,7 +112,7 @@ private slots:
         QFETCH(int, clicked);
         QFETCH(Writes, expected);
         StartedWindow window;
-        QTest::mouseClick(window.options().option(clicked), Qt::LeftButton);
+        QTest::mouseClick(NumberedOption(window.form(), clicked), Qt::LeftButton);
         QCOMPARE(window.settings().writes(), expected);
     }
 
@@ -116,10 +120,10 @@ private slots:
     {
         StartedWindow window;
         OptionsPanel& options = window.options();
-        QTest::mouseClick(options.option(7), Qt::LeftButton);
+        QTest::mouseClick(options.saveOption(SaveOption::BesideInput), Qt::LeftButton);
         QVERIFY(!options.outputFolderFrame()->isEnabled());
         QVERIFY(!options.browseButton()->isEnabled());
-        QTest::mouseClick(options.option(6), Qt::LeftButton);
+        QTest::mouseClick(options.saveOption(SaveOption::ToChosenFolder), Qt::LeftButton);
         QVERIFY(options.outputFolderFrame()->isEnabled());
         const Writes expected{{"Option6", "False"}, {"Option7", "True"}, {"Option6", "True"}, {"Option7", "False"}};
         QCOMPARE(window.settings().writes(), expected);
@@ -171,7 +175,7 @@ private slots:
         window.form().fileList()->appendPath("/b.kml");
         if (busy)
             window.form().pointer().setShape(WindowPointer::Shape::Busy);
-        QTest::mouseClick(window.form().pushButton(6), Qt::LeftButton);
+        QTest::mouseClick(window.form().clearListButton(), Qt::LeftButton);
         QCOMPARE(window.form().fileList()->rowCount(), rowsLeft);
         QVERIFY(window.dialogs().shown().isEmpty());
     }
@@ -215,21 +219,136 @@ private slots:
         QWidget* frame = form.findChild<QGroupBox*>("Frame2");
         const QPoint frameBackground(frame->width() - 4, frame->height() - 4);
 
-        QTest::mouseMove(form.pushButton(1));
+        QTest::mouseMove(form.addFilesButton());
         QCOMPARE(form.pointer().shape(), WindowPointer::Shape::Custom);
         QCOMPARE(form.cursor().shape(), Qt::PointingHandCursor); // no hand picture beside the tests
         QTest::mouseMove(frame, frameBackground);
         QCOMPARE(form.pointer().shape(), WindowPointer::Shape::Default);
         QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
-        QTest::mouseMove(form.pushButton(2));
+        QTest::mouseMove(form.startButton());
         QTest::mouseMove(form.fileList()->viewport());
         QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
 
         form.pointer().setShape(WindowPointer::Shape::Busy);
-        for (QWidget* over : {static_cast<QWidget*>(form.pushButton(4)), frame, form.fileList()->viewport()}) {
+        for (QWidget* over : {static_cast<QWidget*>(form.addFolderButton()), frame, form.fileList()->viewport()}) {
             QTest::mouseMove(over, over == frame ? frameBackground : QPoint());
             QCOMPARE(form.cursor().shape(), Qt::WaitCursor);
         }
+    }
+
+    void theOutputFrameIsRestored_data()
+    {
+        QTest::addColumn<Writes>("stored");
+        QTest::addColumn<QString>("format");   // the option selected
+        QTest::addColumn<QString>("encoding"); // the option selected
+        QTest::addColumn<Writes>("written");   // what the start-up stored back
+        QTest::newRow("first start") << Writes{} << "FlattenedOption"
+                                     << "Windows1252Option"
+                                     << Writes{{"OutputFormat", "Flattened"}, {"Encoding", "windows-1252"}};
+        QTest::newRow("a table in UTF-8") << Writes{{"OutputFormat", "Table"}, {"Encoding", "utf-8"}} << "TableOption"
+                                          << "Utf8Option" << Writes{{"OutputFormat", "Table"}, {"Encoding", "utf-8"}};
+        QTest::newRow("with a byte-order mark")
+            << Writes{{"Encoding", "utf-8-bom"}} << "FlattenedOption"
+            << "Utf8BomOption" << Writes{{"OutputFormat", "Flattened"}, {"Encoding", "utf-8-bom"}};
+        QTest::newRow("unknown values") << Writes{{"OutputFormat", "Rows"}, {"Encoding", "UTF-8"}} << "FlattenedOption"
+                                        << "Windows1252Option"
+                                        << Writes{{"OutputFormat", "Flattened"}, {"Encoding", "windows-1252"}};
+    }
+    void theOutputFrameIsRestored()
+    {
+        QFETCH(Writes, stored);
+        QFETCH(QString, format);
+        QFETCH(QString, encoding);
+        QFETCH(Writes, written);
+        StartedWindow window(stored);
+        for (const char* name : {"FlattenedOption", "TableOption", "Windows1252Option", "Utf8Option", "Utf8BomOption"})
+            QCOMPARE(window.form().findChild<QRadioButton*>(name)->isChecked(), name == format || name == encoding);
+        Writes outputWrites;
+        for (const auto& write : window.startWrites()) {
+            if (write.first == "OutputFormat" || write.first == "Encoding")
+                outputWrites.append(write);
+        }
+        QCOMPARE(outputWrites, written);
+        QVERIFY(window.dialogs().shown().isEmpty());
+    }
+
+    void eachOutputChoiceIsStoredWhenClicked_data()
+    {
+        QTest::addColumn<QString>("clicked");
+        QTest::addColumn<Writes>("written");
+        QTest::newRow("One row per placemark") << "TableOption" << Writes{{"OutputFormat", "Table"}};
+        QTest::newRow("Flattened lines") << "FlattenedOption" << Writes{{"OutputFormat", "Flattened"}};
+        QTest::newRow("windows-1252") << "Windows1252Option" << Writes{{"Encoding", "windows-1252"}};
+        QTest::newRow("UTF-8") << "Utf8Option" << Writes{{"Encoding", "utf-8"}};
+        QTest::newRow("UTF-8 with byte-order mark") << "Utf8BomOption" << Writes{{"Encoding", "utf-8-bom"}};
+    }
+    void eachOutputChoiceIsStoredWhenClicked()
+    {
+        QFETCH(QString, clicked);
+        QFETCH(Writes, written);
+        // Started with the other choices, so that every click changes the selection.
+        StartedWindow window(Writes{{"OutputFormat", clicked == "TableOption" ? "Flattened" : "Table"},
+                                    {"Encoding", clicked == "Utf8Option" ? "utf-8-bom" : "utf-8"}});
+        QTest::mouseClick(window.form().findChild<QRadioButton*>(clicked), Qt::LeftButton);
+        QVERIFY(window.form().findChild<QRadioButton*>(clicked)->isChecked());
+        QCOMPARE(window.settings().writes(), written);
+    }
+
+    // Pressing Tab from the list visits these controls, by name, and comes back to the list.
+    void theTabKeyVisitsTheControlsInTheirOrder_data()
+    {
+        QTest::addColumn<Writes>("stored");
+        QTest::addColumn<QStringList>("visited");
+        const QStringList buttons{"PushButton1", "PushButton4", "PushButton2", "PushButton6", "PushButton7"};
+        QTest::newRow("as the window starts")
+            << Writes{}
+            << buttons + QStringList{"Text2",           "Option1",           "Text1",    "PushButton9", "Option6",
+                                     "FlattenedOption", "Windows1252Option", "ListView1"};
+        QTest::newRow("Tab, beside the inputs, a table in UTF-8")
+            << Writes{{"Option1", "False"}, {"Option4", "True"},       {"Option6", "False"},
+                      {"Option7", "True"},  {"OutputFormat", "Table"}, {"Encoding", "utf-8"}}
+            << buttons + QStringList{"Option4", "Text2", "Option7", "TableOption", "Utf8Option", "ListView1"};
+        QTest::newRow("Other") << Writes{{"Option1", "False"}, {"Option5", "True"}}
+                               << buttons +
+                                      QStringList{
+                                          "Text2",           "Option5",           "Text1",    "PushButton9", "Option6",
+                                          "FlattenedOption", "Windows1252Option", "ListView1"};
+    }
+    void theTabKeyVisitsTheControlsInTheirOrder()
+    {
+        QFETCH(Writes, stored);
+        QFETCH(QStringList, visited);
+        StartedWindow window(stored);
+        QVERIFY(QTest::qWaitForWindowActive(&window.form()));
+        QTRY_COMPARE(QApplication::focusWidget(), window.form().fileList());
+        QStringList seen;
+        for (int press = 0; press < visited.size(); ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            seen.append(QApplication::focusWidget()->objectName());
+        }
+        QCOMPARE(seen, visited);
+    }
+
+    // The arrow keys move within a group and select as they go; Tab then leaves the group.
+    void theArrowKeysMoveWithinAGroup()
+    {
+        StartedWindow window;
+        QVERIFY(QTest::qWaitForWindowActive(&window.form()));
+        OptionsPanel& options = window.options();
+        QRadioButton* comma = options.delimiterOption(DelimiterOption::Comma);
+        comma->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), comma);
+
+        QTest::keyClick(comma, Qt::Key_Right);
+        QRadioButton* commaSpace = options.delimiterOption(DelimiterOption::CommaSpace);
+        QCOMPARE(QApplication::focusWidget(), commaSpace);
+        QVERIFY(commaSpace->isChecked());
+        QCOMPARE(GetSetting("Option2", "absent"), QString("True"));
+        QTest::keyClick(commaSpace, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), options.outputFolderBox());
+        QTest::keyClick(options.outputFolderBox(), Qt::Key_Backtab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), options.delimiterBox());
     }
 
     void anEmptyDelimiterIsReportedWhenTheFocusMovesWithinTheWindow_data()
@@ -256,7 +375,7 @@ private slots:
         if (move == "tab") {
             QTest::keyClick(text2, Qt::Key_Tab);
         } else if (move == "click") {
-            QTest::mouseClick(window.options().option(2), Qt::LeftButton);
+            QTest::mouseClick(window.options().delimiterOption(DelimiterOption::CommaSpace), Qt::LeftButton);
         } else {
             other.show();
             other.activateWindow();

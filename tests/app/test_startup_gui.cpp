@@ -12,6 +12,7 @@
 #include <QtTest>
 
 using namespace plexaroute;
+using plexaroute::test::NumberedOption;
 using plexaroute::test::ScriptedDialogs;
 using plexaroute::test::StartedWindow;
 using plexaroute::test::Writes;
@@ -43,7 +44,7 @@ QList<QWidget*> skinnedWidgets(Form1& form)
     for (const char* name : {"Frame1", "Frame2", "Frame3"})
         widgets.append(form.findChild<QGroupBox*>(name));
     for (int number = 1; number <= 7; ++number)
-        widgets.append(form.options()->option(number));
+        widgets.append(NumberedOption(form, number));
     return widgets;
 }
 
@@ -113,7 +114,8 @@ private slots:
         QCOMPARE(recordedPaths(GetSetting(kSampleListSetting, "")),
                  QStringList{window.programFolder() + "/Samples/a.kml"});
         QCOMPARE(window.form().windowTitle(), QString("Plexaroute"));
-        QCOMPARE(window.options().outputFolderFrame()->isEnabled(), window.options().option(6)->isChecked());
+        QCOMPARE(window.options().outputFolderFrame()->isEnabled(),
+                 window.options().saveOption(SaveOption::ToChosenFolder)->isChecked());
     }
 
     void theSkinIsAppliedWhenItsFileIsThere_data()
@@ -143,7 +145,7 @@ private slots:
     {
         StartedWindow window({}, kTwoSamples);
         window.dialogs().queueQuestion(true);
-        QTest::mouseClick(window.form().pushButton(7), Qt::LeftButton);
+        QTest::mouseClick(window.form().loadSamplesButton(), Qt::LeftButton);
         const QString samples = window.programFolder() + "/Samples/";
         QCOMPARE(window.form().fileList()->rowCount(), 2);
         QCOMPARE(window.form().fileList()->rowText(1), samples + "b.kml");

@@ -52,23 +52,24 @@ std::vector<std::string> FailuresOfBatch(std::vector<BatchItem>& items, const Ou
     return failures;
 }
 
-struct WriteFault
+struct OutputFault
 {
     const char* name;
     std::function<std::unique_ptr<ByteSink>(const std::string&)> fault;
-    const char* reason;
+    std::string failure; // what is reported for the file; "<output>" stands for its output path
 };
 
-void PrintTo(const WriteFault& c, std::ostream* os)
+void PrintTo(const OutputFault& c, std::ostream* os)
 {
     *os << c.name;
 }
 
-class BatchWriteFaults : public ::testing::TestWithParam<WriteFault>
+// A fault while one file's output is written, or memory that runs out then, fails that file alone.
+class BatchOutputFaults : public ::testing::TestWithParam<OutputFault>
 {
 };
 
-TEST_P(BatchWriteFaults, FailOneFileAndKeepItsEarlierOutput)
+TEST_P(BatchOutputFaults, FailOneFileAndKeepItsEarlierOutput)
 {
     TempFolder folder;
     const std::string first = folder.write("a.kml", kDocument);
@@ -77,32 +78,42 @@ TEST_P(BatchWriteFaults, FailOneFileAndKeepItsEarlierOutput)
     folder.write("b.csv", "earlier");
     std::vector<BatchItem> items = Items({first, second, third});
     const std::vector<std::string> failures = FailuresOfBatch(items, FailOne(folder.file("b.csv"), GetParam().fault));
-    EXPECT_EQ(failures, std::vector<std::string>{"Cannot write " + folder.file("b.csv") + ": " + GetParam().reason});
+    std::string failure = GetParam().failure;
+    if (const std::size_t at = failure.find("<output>"); at != std::string::npos) {
+        failure.replace(at, 8, folder.file("b.csv"));
+    }
+    EXPECT_EQ(failures, std::vector<std::string>{failure});
     EXPECT_EQ(ReadFile(folder.file("a.csv")), kLines);
     EXPECT_EQ(ReadFile(folder.file("b.csv")), "earlier");
     EXPECT_EQ(ReadFile(folder.file("c.csv")), kLines);
     EXPECT_EQ(folder.listing(), "a.csv a.kml b.csv b.kml c.csv c.kml") << "no temporary file left";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BatchWriteFaults,
-                         ::testing::Values(WriteFault{"ReadOnlyOutputFile",
-                                                      [](const std::string&) -> std::unique_ptr<ByteSink> {
-                                                          throw WriteFailure("Permission denied");
-                                                      },
-                                                      "Permission denied"},
-                                           WriteFault{"FullDisk",
-                                                      [](const std::string& path) {
-                                                          return std::make_unique<FailingByteSink>(
-                                                              0, std::make_unique<AtomicFileSink>(path));
-                                                      },
-                                                      "No space left on device"},
-                                           WriteFault{"WriteFailsHalfWay",
-                                                      [](const std::string& path) {
-                                                          return std::make_unique<FailingByteSink>(
-                                                              20, std::make_unique<AtomicFileSink>(path));
-                                                      },
-                                                      "No space left on device"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, BatchOutputFaults,
+    ::testing::Values(
+        OutputFault{"ReadOnlyOutputFile",
+                    [](const std::string&) -> std::unique_ptr<ByteSink> { throw WriteFailure("Permission denied"); },
+                    "Cannot write <output>: Permission denied"},
+        OutputFault{"FullDisk",
+                    [](const std::string& path) {
+                        return std::make_unique<FailingByteSink>(0, std::make_unique<AtomicFileSink>(path));
+                    },
+                    "Cannot write <output>: No space left on device"},
+        OutputFault{"WriteFailsHalfWay",
+                    [](const std::string& path) {
+                        return std::make_unique<FailingByteSink>(20, std::make_unique<AtomicFileSink>(path));
+                    },
+                    "Cannot write <output>: No space left on device"},
+        OutputFault{"OutOfMemoryAsTheOutputOpens",
+                    [](const std::string&) -> std::unique_ptr<ByteSink> { throw std::bad_alloc(); }, "Out of memory"},
+        OutputFault{"OutOfMemoryAsTheOutputIsWritten",
+                    [](const std::string& path) {
+                        return std::make_unique<FailingByteSink>(0, std::make_unique<AtomicFileSink>(path),
+                                                                 FailingByteSink::Fault::OutOfMemory);
+                    },
+                    "Out of memory"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BatchInputs, DeletedBetweenListingAndConvertingIsAParseError)
 {

@@ -167,7 +167,6 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"Device", InputKind::Device, "/dev/zero", ",", ParseFailure("Not a regular file", 0, 0), ""},
         HostileCase{"NamesContainingTheDelimiter", InputKind::File, "<k:a><k:b>1</k:b><k:c/><k:d>2</k:d></k:a>", ":",
                     "", "k:a:k:b:1\r\nk:a:k:c:\r\nk:a:k:d:2\r\n"},
-        HostileCase{"EmptyDelimiter", InputKind::File, "<a><b>v</b><c/><d>w</d></a>", "", "", "abv\r\nac\r\nadw\r\n"},
         HostileCase{"DelimiterOfAThousandCharacters", InputKind::File, "<a><b>v</b></a>", kLongDelimiter, "",
                     "a" + kLongDelimiter + "b" + kLongDelimiter + "v\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -157,6 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"", 2, "files is required"}, UsageCase{"--bogus a.kml", 2, "The following argument"},
                       UsageCase{"-j 0 a.kml", 2, "--jobs"}, UsageCase{"--encoding latin9 a.kml", 2, "--encoding"},
                       UsageCase{"- a.kml", 2, "- (standard input) must be the only input."},
+                      UsageCase{"-d '' a.kml", 2, "--delimiter: must not be empty"},
                       UsageCase{"-o nowhere a.kml", 2, "Folder does not exist. Please select another folder.\n"}));
 
 } // namespace

@@ -15,11 +15,8 @@
 #include <QRadioButton>
 #include <QSemaphore>
 #include <QtTest>
-#include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <thread>
 
 using namespace plexaroute;
 using plexaroute::test::ScriptedDialogs;
@@ -108,10 +105,12 @@ public:
     {
         m_form->Form_Load();
         m_form->show();
-        useOption(3); // "Semicolon"
+        choose(DelimiterOption::Semicolon);
         QObject::connect(&run(), &ConversionRun::fileStarted, [this] {
             m_seen.append({m_form->progressBar()->value(), m_form->progressBar()->text()});
         });
+        QObject::connect(m_form->progressBar(), &QProgressBar::valueChanged,
+                         [this](int value) { m_positions.append(value); });
     }
 
     Form1& form() { return *m_form; }
@@ -119,6 +118,8 @@ public:
     ScriptedDialogs& dialogs() { return m_dialogs; }
     const TempFolder& folder() const { return m_folder; }
     const Seen& seen() const { return m_seen; }
+    // Every position the bar took, in order.
+    const QList<int>& positions() const { return m_positions; }
     std::string file(const std::string& name) const { return m_folder.file(name); }
 
     // Writes the input `name` (unless content is null) and adds it to the list.
@@ -129,13 +130,14 @@ public:
         m_form->fileList()->appendPath(q(path));
         return path;
     }
-    void useOption(int number) { m_form->options()->option(number)->setChecked(true); }
+    void choose(DelimiterOption which) { m_form->options()->delimiterOption(which)->setChecked(true); }
+    void choose(SaveOption which) { m_form->options()->saveOption(which)->setChecked(true); }
     void saveTo(const std::string& folder)
     {
-        useOption(6);
+        choose(SaveOption::ToChosenFolder);
         m_form->options()->outputFolderBox()->setText(q(folder));
     }
-    void start() { m_form->pushButton(2)->click(); }
+    void start() { m_form->startButton()->click(); }
     void close() { m_form->close(); }
     void destroyForm() { m_form.reset(); }
 
@@ -145,6 +147,7 @@ private:
     TempFolder m_folder;
     std::unique_ptr<Form1> m_form = std::make_unique<Form1>(&m_dialogs);
     Seen m_seen;
+    QList<int> m_positions;
 };
 
 #define CONVERT(window)                                                                                                \
@@ -176,7 +179,7 @@ private slots:
         window.add("maps/old.route.kml", Kml("Old").c_str());
         std::filesystem::create_directory(window.file("Out"));
         if (outputFolder.isEmpty())
-            window.useOption(7);
+            window.choose(SaveOption::BesideInput);
         else
             window.saveTo(window.file(outputFolder.toStdString()));
 
@@ -184,7 +187,7 @@ private slots:
 
         QCOMPARE(ReadFile(window.file(outputs[0].toStdString())), Csv("Trip"));
         QCOMPARE(ReadFile(window.file(outputs[1].toStdString())), Csv("Old"));
-        QCOMPARE(window.seen(), (Seen{{50, "Processing: trip.kml"}, {100, "Processing: old.route.kml"}}));
+        QCOMPARE(window.seen(), (Seen{{0, "Processing: trip.kml"}, {50, "Processing: old.route.kml"}}));
         QCOMPARE(window.dialogs().shown(), Shown{Notice("Done.")});
         QCOMPARE(window.form().progressBar()->value(), 0);
         QCOMPARE(window.form().progressBar()->text(), QString("Progress Bar"));
@@ -192,13 +195,13 @@ private slots:
         QVERIFY(!HasTemporaryFiles(window.file("Out")));
     }
 
-    void oneFileShowsAHundredAndItsNameAsItIs()
+    void oneFileStartsAtNothingAndShowsItsNameAsItIs()
     {
         RunWindow window;
         window.add("100%p.kml", Kml("x").c_str());
-        window.useOption(7);
+        window.choose(SaveOption::BesideInput);
         CONVERT(window);
-        QCOMPARE(window.seen(), (Seen{{100, "Processing: 100%p.kml"}}));
+        QCOMPARE(window.seen(), (Seen{{0, "Processing: 100%p.kml"}}));
     }
 
     // Each case converts a.kml, b.kml and c.kml beside themselves; b is the one that varies.
@@ -231,7 +234,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, output);
         RunWindow window;
-        window.useOption(7);
+        window.choose(SaveOption::BesideInput);
         window.add("a.kml", Kml("A").c_str());
         window.add("b.kml", input.isNull() ? nullptr : input.toUtf8().constData());
         window.add("c.kml", Kml("C").c_str());
@@ -302,12 +305,48 @@ private slots:
         }
     }
 
+    // A failure while the lines are built that is neither a parse nor a write error (here memory
+    // that runs out as the output buffer is handed on) is reported under the flattener's name: at
+    // line 118 in a text value's line, at 128 in any other line. The other files convert.
+    void aFailureWhileTheLinesAreBuiltIsReportedAtItsLine_data()
+    {
+        QTest::addColumn<QString>("document"); // b.kml, long enough that output is handed on while lines are built
+        QTest::addColumn<int>("line");
+        QTest::newRow("in a text value's line") << q(LargeKml(60000)) << 118;
+        QTest::newRow("in an empty element's line") << "<kml>" + QString("<p/>").repeated(200000) + "</kml>" << 128;
+    }
+    void aFailureWhileTheLinesAreBuiltIsReportedAtItsLine()
+    {
+        QFETCH(QString, document);
+        QFETCH(int, line);
+        RunWindow window;
+        window.saveTo(window.folder().path());
+        window.add("a.kml", Kml("a").c_str());
+        window.add("b.kml", document.toUtf8().constData());
+        window.add("c.kml", Kml("c").c_str());
+        window.folder().write("b.csv", "earlier");
+        window.run().setOutputOpener([](const std::string& path) -> std::unique_ptr<ByteSink> {
+            if (!path.ends_with("/b.csv"))
+                return OpenAtomicOutput(path);
+            return std::make_unique<FailingByteSink>(0, OpenAtomicOutput(path), FailingByteSink::Fault::OutOfMemory);
+        });
+
+        CONVERT(window);
+
+        const QString box = ErrorBoxText("Out of memory", TrapLocation("Form1", "ConvertToCSV"), line);
+        QCOMPARE(window.dialogs().shown(), (Shown{{"error", box, {}}, Notice("Done.")}));
+        QCOMPARE(ReadFile(window.file("a.csv")), Csv("a"));
+        QCOMPARE(ReadFile(window.file("b.csv")), std::string("earlier"));
+        QCOMPARE(ReadFile(window.file("c.csv")), Csv("c"));
+        QVERIFY(!HasTemporaryFiles(window.folder().path()));
+    }
+
     void withoutASaveOptionNothingIsWritten()
     {
         RunWindow window;
         window.saveTo(window.folder().path());
-        window.form().options()->option(6)->setAutoExclusive(false);
-        window.form().options()->option(6)->setChecked(false);
+        window.form().options()->saveOption(SaveOption::ToChosenFolder)->setAutoExclusive(false);
+        window.form().options()->saveOption(SaveOption::ToChosenFolder)->setChecked(false);
         window.add("a.kml", Kml("A").c_str());
         CONVERT(window);
         QCOMPARE(window.dialogs().shown(),
@@ -315,37 +354,57 @@ private slots:
         QCOMPARE(q(window.folder().listing()), QString("a.kml"));
     }
 
+    // With an empty "Other" box, "Start Converting" is clicked while the focus is in the box: the
+    // run's own checks come first, and one box is shown.
     void refusals_data()
     {
         QTest::addColumn<bool>("withRow");
         QTest::addColumn<QString>("outputFolder");
+        QTest::addColumn<bool>("emptyOther");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no files") << false << ""
-                                  << "No files added.";
-        QTest::newRow("missing output folder") << true << "missing/"
-                                               << "Folder does not exist. Please select another folder.";
+        QTest::newRow("no files") << false << "" << false << "No files added.";
+        QTest::newRow("missing output folder")
+            << true << "missing/" << false << "Folder does not exist. Please select another folder.";
+        QTest::newRow("empty Other delimiter") << true << "" << true << "You forgot to input a value.";
+        QTest::newRow("no files before the empty delimiter") << false << "" << true << "No files added.";
+        QTest::newRow("the folder before the empty delimiter")
+            << true << "missing/" << true << "Folder does not exist. Please select another folder.";
     }
     void refusals()
     {
         QFETCH(bool, withRow);
         QFETCH(QString, outputFolder);
+        QFETCH(bool, emptyOther);
         QFETCH(QString, message);
         RunWindow window;
         window.saveTo(window.file(outputFolder.toStdString()));
         if (withRow)
             window.add("a.kml", Kml("A").c_str());
-        window.start();
+        QLineEdit* box = window.form().options()->delimiterBox();
+        if (emptyOther) {
+            QVERIFY(QTest::qWaitForWindowActive(&window.form()));
+            QTest::mouseClick(window.form().options()->delimiterOption(DelimiterOption::Other), Qt::LeftButton);
+            box->clear();
+            box->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), box);
+            QTest::mouseClick(window.form().startButton(), Qt::LeftButton);
+            QCoreApplication::processEvents();
+        } else {
+            window.start();
+        }
         QCOMPARE(window.dialogs().shown(), Shown{Notice(message)});
         QVERIFY(!window.run().isConverting());
         QVERIFY(window.seen().isEmpty());
         QCOMPARE(window.form().progressBar()->text(), QString("Progress Bar"));
         QVERIFY(!std::filesystem::exists(window.file("a.csv")));
+        if (message == "You forgot to input a value.")
+            QCOMPARE(QApplication::focusWidget(), box);
     }
 
     void aSecondClickDuringARunDoesNothing()
     {
         RunWindow window;
-        window.useOption(7);
+        window.choose(SaveOption::BesideInput);
         window.add("a.kml", Kml("A").c_str());
         window.add("b.kml", Kml("B").c_str());
         QObject::connect(&window.run(), &ConversionRun::fileStarted, [&] { window.start(); });
@@ -361,11 +420,10 @@ private slots:
         QTest::addColumn<Seen>("seen");
         QTest::addColumn<QString>("outputs");
         QTest::newRow("the rows after the first")
-            << QList<int>{2, 1} << Seen{{33, "Processing: a.kml"}} << "a.csv a.kml b.kml c.kml";
-        QTest::newRow("the first row") << QList<int>{0} << Seen{{33, "Processing: a.kml"}, {100, "Processing: c.kml"}}
+            << QList<int>{2, 1} << Seen{{0, "Processing: a.kml"}} << "a.csv a.kml b.kml c.kml";
+        QTest::newRow("the first row") << QList<int>{0} << Seen{{0, "Processing: a.kml"}, {50, "Processing: c.kml"}}
                                        << "a.csv a.kml b.kml c.csv c.kml";
-        QTest::newRow("all rows") << QList<int>{2, 1, 0} << Seen{{33, "Processing: a.kml"}}
-                                  << "a.csv a.kml b.kml c.kml";
+        QTest::newRow("all rows") << QList<int>{2, 1, 0} << Seen{{0, "Processing: a.kml"}} << "a.csv a.kml b.kml c.kml";
     }
     void rowsRemovedDuringARun()
     {
@@ -373,7 +431,7 @@ private slots:
         QFETCH(Seen, seen);
         QFETCH(QString, outputs);
         RunWindow window;
-        window.useOption(7);
+        window.choose(SaveOption::BesideInput);
         for (const char* name : {"a", "b", "c"})
             window.add(std::string(name) + ".kml", Kml(name).c_str());
         bool first = true;
@@ -393,7 +451,7 @@ private slots:
     void theWindowAnswersEventsDuringALongFile()
     {
         RunWindow window;
-        window.useOption(7);
+        window.choose(SaveOption::BesideInput);
         constexpr int kValues = 300000;
         window.add("big.kml", LargeKml(kValues).c_str());
         QSemaphore gate;
@@ -416,7 +474,7 @@ private slots:
     void closingDuringARunEndsItAndLeavesNoPartialOutput()
     {
         RunWindow window;
-        window.useOption(7);
+        window.choose(SaveOption::BesideInput);
         window.add("big.kml", LargeKml(300000).c_str());
         window.add("next.kml", Kml("next").c_str());
         window.folder().write("big.csv", "earlier");
@@ -436,43 +494,104 @@ private slots:
         QCOMPARE(q(window.folder().listing()), QString("big.csv big.kml next.kml"));
     }
 
-    // Without a limit the reader would chase the writer until the writer stops.
-    void anInputGrowingWhileReadIsNeverAHang()
+    // Two files; each report of the worker is shown before it goes on.
+    void theBarShowsTheWorkDoneAndNeverGoesBack()
     {
         RunWindow window;
-        window.useOption(7);
-        // Long enough that the writer below is appending before the reader gets to the end.
-        std::string unfinished = LargeKml(80000);
-        unfinished.resize(unfinished.size() - 6);
-        const std::string path = window.add("grows.kml", unfinished.c_str());
-        constexpr std::size_t kCap = std::size_t{1} << 30;
-        std::atomic<bool> stop = false;
-        std::atomic<std::size_t> appended = 0;
-        bool endedFirst = false;
-        std::jthread writer; // a failing check leaves the test here: the writer is stopped and joined
-        QObject::connect(&window.run(), &ConversionRun::fileStarted, [&] {
-            writer = std::jthread([&](std::stop_token stopToken) {
-                std::ofstream file(path, std::ios::app | std::ios::binary);
-                const std::string block = LargeKml(50000).substr(5, 1 << 20);
-                while (!stop && !stopToken.stop_requested() && appended < kCap) {
-                    file << block << std::flush;
-                    appended += block.size();
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        window.choose(SaveOption::BesideInput);
+        window.add("a.kml", "<a/>");
+        window.add("b.kml", "<b/>");
+        // Bytes read of 1000: a.kml is read a second time from the start, b.kml read to its end
+        // is not yet done.
+        const QList<QList<quint64>> reads{{500, 999, 100}, {0, 1000}};
+        QSemaphore reported;
+        QSemaphore shown;
+        window.run().setConverter(
+            [&](const std::string& input, const std::string&, const ConversionOptions&, ProgressObserver& progress) {
+                for (quint64 bytesRead : reads[input.ends_with("a.kml") ? 0 : 1]) {
+                    progress.update(bytesRead, 1000);
+                    reported.release();
+                    if (!shown.tryAcquire(1, kRunTimeout))
+                        break;
                 }
+                return ConversionResult{};
             });
-        });
-        // The bar goes back to 0 as the run ends: stop the writer there and then.
-        QObject::connect(window.form().progressBar(), &QProgressBar::valueChanged, [&](int value) {
-            if (value == 0 && !stop.exchange(true))
-                endedFirst = appended < kCap;
-        });
-        CONVERT(window);
-        QVERIFY(endedFirst);
-        const Shown& shown = window.dialogs().shown();
-        QCOMPARE(shown.size(), 2);
-        QVERIFY2(shown[0].text.startsWith(q("Error reading " + path + "\r\nerror:")), qPrintable(shown[0].text));
-        QVERIFY(!std::filesystem::exists(window.file("grows.csv")));
+        // A failing check leaves the test here: the worker must not wait any longer.
+        const auto releaseWorker = qScopeGuard([&] { shown.release(100); });
+        window.start();
+        for (int position : {25, 49, 49, 50, 99}) {
+            QVERIFY(QTest::qWaitFor([&] { return reported.tryAcquire(); }, kRunTimeout));
+            QCoreApplication::processEvents(); // the report, sent before the worker said so
+            QCOMPARE(window.form().progressBar()->value(), position);
+            shown.release();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!window.run().isConverting(), kRunTimeout);
+        QCOMPARE(window.positions(), (QList<int>{25, 49, 50, 99, 100, 0}));
+        QCOMPARE(window.dialogs().shown(), Shown{Notice("Done.")});
     }
+
+    // What a file's conversion has to say is shown after it, in the run's order of messages.
+    void aNoticeOnAConvertedFileIsShownAfterIt()
+    {
+        RunWindow window;
+        window.choose(SaveOption::BesideInput);
+        for (const char* name : {"a", "b", "c"})
+            window.add(std::string(name) + ".kml", "<x/>");
+        ConversionResult malformed;
+        malformed.status = ConversionStatus::ParseError;
+        malformed.description = "mismatched tag";
+        malformed.line = 2;
+        malformed.column = 5;
+        window.run().setConverter(
+            [&](const std::string& input, const std::string&, const ConversionOptions&, ProgressObserver&) {
+                ConversionResult result;
+                if (input.ends_with("b.kml"))
+                    result.notice = "The coordinates of b could not be read.";
+                return input.ends_with("c.kml") ? malformed : result;
+            });
+        CONVERT(window);
+        QCOMPARE(window.dialogs().shown(),
+                 (Shown{Notice("The coordinates of b could not be read."),
+                        Notice(q(ParseErrorMessage(window.file("c.kml"), malformed))), Notice("Done.")}));
+    }
+
+    void theChosenOptionsReachTheConversion_data()
+    {
+        QTest::addColumn<QStringList>("clicked"); // the options clicked, by name
+        QTest::addColumn<QString>("delimiter");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("encoding");
+        QTest::newRow("as the window starts")
+            << QStringList{"Option1"} << "," << int(OutputFormat::Flattened) << int(OutputEncoding::Windows1252);
+        QTest::newRow("a table in UTF-8 with a byte-order mark")
+            << QStringList{"TableOption", "Utf8BomOption", "Option4"} << "\t" << int(OutputFormat::Table)
+            << int(OutputEncoding::Utf8Bom);
+        QTest::newRow("flattened again, in UTF-8") << QStringList{"TableOption", "Utf8Option", "FlattenedOption"} << ";"
+                                                   << int(OutputFormat::Flattened) << int(OutputEncoding::Utf8);
+    }
+    void theChosenOptionsReachTheConversion()
+    {
+        QFETCH(QStringList, clicked);
+        QFETCH(QString, delimiter);
+        QFETCH(int, format);
+        QFETCH(int, encoding);
+        RunWindow window;
+        window.choose(SaveOption::BesideInput);
+        window.add("a.kml", "<a/>");
+        for (const QString& name : clicked)
+            QTest::mouseClick(window.form().findChild<QRadioButton*>(name), Qt::LeftButton);
+        ConversionOptions used;
+        window.run().setConverter(
+            [&](const std::string&, const std::string&, const ConversionOptions& options, ProgressObserver&) {
+                used = options;
+                return ConversionResult{};
+            });
+        CONVERT(window);
+        QCOMPARE(q(used.delimiter), delimiter);
+        QCOMPARE(int(used.format), format);
+        QCOMPARE(int(used.encoding), encoding);
+    }
+
 };
 
 QTEST_MAIN(ConversionRunTest)

@@ -14,6 +14,7 @@
 #include <QtTest>
 #include <atomic>
 #include <memory>
+#include <semaphore>
 #include <thread>
 
 using namespace plexaroute;
@@ -93,6 +94,39 @@ private:
     std::atomic<bool> m_released;
 };
 
+// A listing that hangs, as one on a dead network mount does, until the test lets it go; a hang
+// guard lets it go after 30 s, so that a close that waits for it fails the test instead of
+// hanging it. Then it reports a file, as a scan that was not told to stop goes on to do.
+class HungListing
+{
+public:
+    FolderTreeScan scan()
+    {
+        return [this](const std::string& folder, std::string_view, const EnumerationFailureHandler&,
+                      const FolderFilesHandler& onFolder, std::stop_token stop) {
+            m_listing.release();
+            static_cast<void>(m_letGo.try_acquire_for(std::chrono::seconds(30)));
+            m_stopWasAsked = stop.stop_requested();
+            onFolder({folder, {folder + "/a.kml"}, {}});
+            m_ended = true;
+            m_end.release();
+        };
+    }
+
+    bool waitUntilListing() { return m_listing.try_acquire_for(std::chrono::seconds(30)); }
+    void release() { m_letGo.release(); }
+    bool waitUntilEnded() { return m_end.try_acquire_for(std::chrono::seconds(60)); }
+    bool hasEnded() const { return m_ended; }
+    bool stopWasAsked() const { return m_stopWasAsked; }
+
+private:
+    std::binary_semaphore m_listing{0};
+    std::binary_semaphore m_letGo{0};
+    std::binary_semaphore m_end{0};
+    std::atomic<bool> m_ended = false;
+    std::atomic<bool> m_stopWasAsked = false;
+};
+
 } // namespace
 
 // The window over a temporary store and the tree, answering from the dialogs' queues.
@@ -106,7 +140,8 @@ public:
     TemporarySettings& settings() { return m_settings; }
     const FileTree& tree() const { return m_tree; }
     QStringList rows() const { return Rows(m_form, m_tree); }
-    void click(int button) { m_form.pushButton(button)->click(); }
+    void addFiles() { m_form.addFilesButton()->click(); }
+    void addFolder() { m_form.addFolderButton()->click(); }
     bool waitUntilIdle()
     {
         return QTest::qWaitFor([this] { return m_form.intake()->isIdle(); });
@@ -141,7 +176,7 @@ private slots:
         window.form().fileList()->appendPath("/data/b.kml");
         window.dialogs().queueFiles(picked);
 
-        window.click(1);
+        window.addFiles();
 
         const Shown dialog{"openFiles", "Add File(s) - Hold Ctrl to select multiple files", "KML Files (*.kml *.kmz)"};
         QCOMPARE(window.dialogs().shown(), QList<Shown>{dialog});
@@ -193,7 +228,7 @@ private slots:
         window.dialogs().queuePrompt(extension);
         window.dialogs().queueFolder(InTree(folder, window.tree()));
 
-        window.click(4);
+        window.addFolder();
         // The scan's rows come in later; until then the window shows it is busy.
         const bool scanning = !window.settings().writes().isEmpty() && !folder.isEmpty();
         QCOMPARE(window.form().pointer().isBusy(), scanning);
@@ -217,8 +252,8 @@ private slots:
         window.dialogs().queueFolder(InTree("<tree>/sub/deeper", window.tree()));
         window.dialogs().queueFiles({"/picked.kml"});
 
-        window.click(4);
-        window.click(1);
+        window.addFolder();
+        window.addFiles();
         QVERIFY(window.waitUntilIdle());
 
         QCOMPARE(window.rows(), (QStringList{"<tree>/sub/deeper/g.kml", "/picked.kml"}));
@@ -233,7 +268,7 @@ private slots:
         window.dialogs().queuePrompt("kml");
         window.dialogs().queueFolder(InTree("<tree>", window.tree()));
 
-        window.click(4);
+        window.addFolder();
         QVERIFY(window.waitUntilIdle());
 
         const QString box = "Permission denied\r\nin OstrelTitle2021/08/31.AddFolder.GetSubDirectories2016 at line 110"
@@ -254,7 +289,7 @@ private slots:
         window.form().intake()->setFolderTreeScan(fake.scan());
         window.dialogs().queuePrompt("kml");
         window.dialogs().queueFolder(program);
-        window.click(4);
+        window.addFolder();
 
         LoadSampleFiles(*window.form().intake(), window.dialogs(), program);
         QCOMPARE(window.rows(), QStringList{});
@@ -375,7 +410,7 @@ private slots:
         });
         ticker.start(0);
 
-        window.click(4);
+        window.addFolder();
         QVERIFY(window.waitUntilIdle());
 
         QCOMPARE(window.form().fileList()->rowCount(), folders * filesEach);
@@ -384,20 +419,32 @@ private slots:
         QVERIFY2(turnsWhileFilling >= 3, qPrintable(QString::number(turnsWhileFilling)));
     }
 
-    // Closing the window stops a running scan instead of waiting for the whole tree.
+    // Closing the window ends the program at once: the window goes while its scan is still inside
+    // a listing, the scan is told to stop before its next folder, and what it finds on the way
+    // out reaches nobody.
     void closingTheWindowEndsAScan()
     {
-        FileTree tree(LargeTree(200, 5));
         TemporarySettings settings;
+        HungListing listing;
         ScriptedDialogs dialogs;
         auto form = std::make_unique<Form1>(&dialogs);
+        form->intake()->setFolderTreeScan(listing.scan());
         dialogs.queuePrompt("kml");
-        dialogs.queueFolder(QString::fromStdString(tree.Root()));
-        form->pushButton(4)->click();
-        QVERIFY(!form->intake()->isIdle());
+        dialogs.queueFolder("/mnt/gone");
+        form->show();
+        form->addFolderButton()->click();
+        QVERIFY(listing.waitUntilListing());
 
+        form->close();
         form.reset();
-        QCoreApplication::processEvents(); // what the scan sent on the way out must reach nobody
+        const bool wentDuringTheListing = !listing.hasEnded();
+        listing.release();
+        QVERIFY(listing.waitUntilEnded());
+        QCoreApplication::processEvents();
+
+        QVERIFY(wentDuringTheListing);
+        QVERIFY(listing.stopWasAsked());
+        QCOMPARE(dialogs.shown().size(), 2); // the prompt and the folder picker
     }
 };
 

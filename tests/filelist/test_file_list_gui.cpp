@@ -2,9 +2,59 @@
 #include "file_list_view.h"
 #include "window_pointer.h"
 
+#include <QScrollBar>
+#include <QToolTip>
 #include <QtTest>
 
 using namespace plexaroute;
+
+namespace {
+
+// Longer than the column is wide.
+const QString kLongPath = "/" + QString("very long folder name/").repeated(8) + "two.kml";
+
+// The list as drawn on a screen with the given scale factor.
+QImage Rendered(QWidget& list, qreal scale)
+{
+    QImage image((QSizeF(list.size()) * scale).toSize(), QImage::Format_ARGB32);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::white);
+    list.render(&image);
+    return image;
+}
+
+// The places along an edge, corners left out, where none of the edge's outermost device pixels
+// has the colour of the frame line.
+QStringList GapsInTheFrame(const QImage& image, QRgb line)
+{
+    const int band = qCeil(image.devicePixelRatio()) + 1;
+    const int corner = band * 4;
+    const int width = image.width();
+    const int height = image.height();
+    const auto hasLine = [&](int x0, int y0, int dx, int dy) {
+        for (int i = 0; i < band; ++i) {
+            if (image.pixel(x0 + i * dx, y0 + i * dy) == line)
+                return true;
+        }
+        return false;
+    };
+    QStringList gaps;
+    for (int y = corner; y < height - corner; ++y) {
+        if (!hasLine(0, y, 1, 0))
+            gaps << QString("left %1").arg(y);
+        if (!hasLine(width - 1, y, -1, 0))
+            gaps << QString("right %1").arg(y);
+    }
+    for (int x = corner; x < width - corner; ++x) {
+        if (!hasLine(x, 0, 0, 1))
+            gaps << QString("top %1").arg(x);
+        if (!hasLine(x, height - 1, 0, -1))
+            gaps << QString("bottom %1").arg(x);
+    }
+    return gaps;
+}
+
+} // namespace
 
 // The list alone on a window of its own, holding the given rows.
 class ListWindow
@@ -114,6 +164,61 @@ private slots:
         QCOMPARE(window.rows(), expected);
         QCOMPARE(window.list().currentItem(), window.list().topLevelItem(selected));
         QVERIFY(window.list().topLevelItem(selected)->isSelected());
+    }
+
+    // Each row's tooltip is its whole path, also after a drag swapped the rows' texts; the empty
+    // part of the list keeps the list's own tooltip.
+    void theTooltipShowsTheWholePath_data()
+    {
+        QTest::addColumn<int>("row"); // -1: below the rows
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("the first row") << 0 << kLongPath;
+        QTest::newRow("the second row") << 1 << "/one.kml";
+        QTest::newRow("below the rows") << -1 << FileListView::kToolTip;
+    }
+    void theTooltipShowsTheWholePath()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, expected);
+        ListWindow window({"/one.kml", kLongPath});
+        QVERIFY(QTest::qWaitForWindowExposed(window.list().window()));
+        QWidget* viewport = window.list().viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, window.rowCentre(1));
+        QTest::mouseMove(viewport, window.rowCentre(0));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, window.rowCentre(0));
+        QCOMPARE(window.rows(), (QStringList{kLongPath, "/one.kml"}));
+
+        const QPoint at = row >= 0 ? window.rowCentre(row) : QPoint(10, viewport->height() - 10);
+        QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &help);
+        QTRY_COMPARE(QToolTip::text(), expected);
+        QToolTip::hideText();
+    }
+
+    // Every edge of the list shows its frame line at every scale factor, with a scroll bar or not.
+    void theFrameShowsOnEveryEdge_data()
+    {
+        QTest::addColumn<qreal>("scale");
+        QTest::addColumn<int>("rows");
+        for (const qreal scale : {1.0, 1.25, 1.5, 1.75, 2.0}) {
+            for (const int rows : {0, 40})
+                QTest::addRow("%g, %d rows", scale, rows) << scale << rows;
+        }
+    }
+    void theFrameShowsOnEveryEdge()
+    {
+        QFETCH(qreal, scale);
+        QFETCH(int, rows);
+        ListWindow window(QStringList(rows, "/a.kml"));
+        FileListView& list = window.list();
+        list.setGeometry(0, 0, 520, 169);
+        QVERIFY(QTest::qWaitForWindowExposed(list.window()));
+        QCOMPARE(list.verticalScrollBar()->isVisible(), rows > 0);
+        const QRgb line = Rendered(list, 1).pixel(0, list.height() / 2);
+        QVERIFY(line != qRgb(255, 255, 255));
+
+        // The first few gaps say where the line is missing.
+        QCOMPARE(GapsInTheFrame(Rendered(list, scale), line).mid(0, 3), QStringList());
     }
 
     void isInList_data()

@@ -1,15 +1,22 @@
 // SPDX-License-Identifier: MIT
+#include "application_title.h"
 #include "cursor_file.h"
 #include "error_trap.h"
+#include "qt_dialogs.h"
 #include "scripted_dialogs.h"
 #include "settings_store.h"
 #include "temporary_settings.h"
 #include "twips.h"
 
+#include <QAbstractItemView>
 #include <QDataStream>
 #include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
 #include <stdexcept>
 
 using namespace plexaroute;
@@ -36,6 +43,22 @@ QByteArray pictureFile(quint16 type, quint16 x, quint16 y)
     out.writeRawData(pixels.constData(), pixels.size());
     out.writeRawData(mask.constData(), mask.size());
     return file;
+}
+
+// Runs `look` on the modal window that `show` opens, then closes that window.
+template <typename Window> void LookAtModal(const std::function<void()>& show, const std::function<void(Window&)>& look)
+{
+    bool looked = false;
+    QTimer::singleShot(0, [&] {
+        auto* window = qobject_cast<Window*>(QApplication::activeModalWidget());
+        if (window) {
+            look(*window);
+            looked = true;
+            window->done(QDialog::Accepted);
+        }
+    });
+    show();
+    QVERIFY(looked);
 }
 
 } // namespace
@@ -134,6 +157,52 @@ private slots:
         QCOMPARE(cursor->hotSpot(), hotSpot);
         QCOMPARE(cursor->pixmap().size(), QSize(16, 16));
         QVERIFY(!LoadCursorFile(folder.filePath("absent.cur")));
+    }
+
+    // A window manager shortens a title that does not fit its title bar, beside the bar's buttons.
+    void aBoxIsWideEnoughForItsTitle_data()
+    {
+        QTest::addColumn<bool>("error");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("a notice") << false << "Plexaroute";
+        QTest::newRow("an error") << true << "Application Error";
+    }
+    void aBoxIsWideEnoughForItsTitle()
+    {
+        QFETCH(bool, error);
+        QFETCH(QString, title);
+        UseApplicationTitle(QStringLiteral("Plexaroute"));
+        QtDialogs dialogs(nullptr);
+        LookAtModal<QMessageBox>([&] { error ? dialogs.applicationError("x") : dialogs.notice("Done."); },
+                                 [&](QMessageBox& box) {
+                                     QCOMPARE(box.windowTitle(), title);
+                                     QFont bold = box.font();
+                                     bold.setBold(true);
+                                     const QFontMetrics metrics(bold);
+                                     // Room for an icon and three buttons of a title bar's height.
+                                     QVERIFY2(box.width() >= metrics.horizontalAdvance(title) + 6 * metrics.height(),
+                                              qPrintable(QString::number(box.width())));
+                                 });
+        UseApplicationTitle(QString());
+    }
+
+    void theFolderPickerShowsItsPromptAboveTheFolders()
+    {
+        QTemporaryDir start;
+        QtDialogs dialogs(nullptr);
+        const QString prompt = QStringLiteral("Please select folder:");
+        QString chosen;
+        LookAtModal<QDialog>(
+            [&] { chosen = dialogs.chooseFolder(prompt, start.path()); },
+            [&](QDialog& dialog) {
+                QCOMPARE(dialog.windowTitle(), prompt);
+                const auto* label = dialog.findChild<QLabel*>(QStringLiteral("prompt"));
+                QVERIFY(label && label->isVisible());
+                QCOMPARE(label->text(), prompt);
+                const auto* folders = dialog.findChild<QFileDialog*>()->findChild<QAbstractItemView*>();
+                QVERIFY(label->mapTo(&dialog, QPoint(0, label->height())).y() <= folders->mapTo(&dialog, QPoint()).y());
+            });
+        QCOMPARE(chosen, start.path());
     }
 
     void twipsScaleWithTheLogicalDpi()

@@ -92,14 +92,17 @@ private slots:
         QTest::addColumn<QStringList>("listedBefore");
         QTest::addColumn<int>("presses");
         QTest::addColumn<bool>("yes");
+        QTest::addColumn<bool>("opens"); // the desktop has a program that opens folders
         QTest::addColumn<QStringList>("rows");
         QTest::newRow("pressed twice, each sample once")
-            << true << false << QStringList{} << 2 << false << QStringList{"{samples}a.kml", "{samples}b.kml"};
+            << true << false << QStringList{} << 2 << false << true << QStringList{"{samples}a.kml", "{samples}b.kml"};
         QTest::newRow("listed already; letter case counts")
-            << true << false << QStringList{"{samples}b.kml", "{samples}A.kml"} << 1 << true
+            << true << false << QStringList{"{samples}b.kml", "{samples}A.kml"} << 1 << true << true
             << QStringList{"{samples}b.kml", "{samples}A.kml", "{samples}a.kml"};
-        QTest::newRow("moved program folder") << true << true << QStringList{} << 1 << true << QStringList{};
-        QTest::newRow("nothing recorded") << false << false << QStringList{} << 1 << true << QStringList{};
+        QTest::newRow("moved program folder") << true << true << QStringList{} << 1 << true << true << QStringList{};
+        QTest::newRow("nothing recorded") << false << false << QStringList{} << 1 << true << true << QStringList{};
+        QTest::newRow("no program opens the folder")
+            << true << false << QStringList{} << 1 << true << false << QStringList{"{samples}a.kml", "{samples}b.kml"};
     }
     void loadsTheRecordedSamples()
     {
@@ -108,6 +111,7 @@ private slots:
         QFETCH(QStringList, listedBefore);
         QFETCH(int, presses);
         QFETCH(bool, yes);
+        QFETCH(bool, opens);
         QFETCH(QStringList, rows);
         TemporarySettings settings;
         const FileTree root({kProgram.toStdString() + "/Samples/a.kml", kProgram.toStdString() + "/Samples/b.kml"});
@@ -131,10 +135,13 @@ private slots:
         Shown expectedShown;
         for (int press = 0; press < presses; ++press) {
             dialogs.queueQuestion(yes);
+            dialogs.queueFolderOpens(opens);
             LoadSampleFiles(intake, dialogs, program);
             expectedShown.append({"question", kOpenSampleFolderQuestion, {}});
             if (yes)
                 expectedShown.append({"openFolder", {}, samples});
+            if (yes && !opens)
+                expectedShown.append({"notice", "The folder could not be opened: " + samples, {}});
         }
 
         QCOMPARE(rowsOf(list), expanded(rows, samples));

@@ -5,17 +5,25 @@
 #include "conversion_result.h"
 
 #include <memory>
+#include <new>
 #include <string>
 
 namespace plexaroute::testing {
 
-// Takes bytes until `limit` have been written, then fails as a full disk would. With a `next`
-// sink (such as a real output file) the bytes it takes are passed on, and so is the commit.
+// Takes bytes until `limit` have been written, then fails as a full disk would, or as a buffer
+// that cannot grow. With a `next` sink (such as a real output file) the bytes it takes are passed
+// on, and so is the commit.
 class FailingByteSink : public ByteSink
 {
 public:
-    explicit FailingByteSink(std::size_t limit, std::unique_ptr<ByteSink> next = nullptr)
-        : m_limit(limit), m_next(std::move(next))
+    enum class Fault
+    {
+        FullDisk,   // WriteFailure
+        OutOfMemory // std::bad_alloc
+    };
+
+    explicit FailingByteSink(std::size_t limit, std::unique_ptr<ByteSink> next = nullptr, Fault fault = Fault::FullDisk)
+        : m_limit(limit), m_next(std::move(next)), m_fault(fault)
     {
     }
 
@@ -27,6 +35,9 @@ public:
             m_next->write(taken);
         }
         if (taken.size() < bytes.size()) {
+            if (m_fault == Fault::OutOfMemory) {
+                throw std::bad_alloc();
+            }
             throw WriteFailure("No space left on device");
         }
     }
@@ -44,6 +55,7 @@ public:
 private:
     std::size_t m_limit;
     std::unique_ptr<ByteSink> m_next;
+    Fault m_fault;
     std::string m_written;
     bool m_committed = false;
 };

@@ -45,9 +45,10 @@ QString ScriptedDialogs::chooseFolder(const QString& title, const QString& start
     return nextOr(m_folders, QString());
 }
 
-void ScriptedDialogs::openFolder(const QString& path)
+bool ScriptedDialogs::openFolder(const QString& path)
 {
     m_shown.append({QStringLiteral("openFolder"), {}, path});
+    return nextOr(m_folderOpens, true);
 }
 
 } // namespace plexaroute::test

@@ -26,6 +26,8 @@ public:
     void queuePrompt(const QString& answer) { m_prompts.enqueue(answer); }
     void queueFiles(const QStringList& paths) { m_files.enqueue(paths); }
     void queueFolder(const QString& folder) { m_folders.enqueue(folder); }
+    // Whether the next folder opened opens; with none queued it does.
+    void queueFolderOpens(bool opens) { m_folderOpens.enqueue(opens); }
 
     const QList<Shown>& shown() const { return m_shown; }
     void clearShown() { m_shown.clear(); }
@@ -36,7 +38,7 @@ public:
     QString prompt(const QString& text, const QString& initialAnswer) override;
     QStringList openFiles(const QString& title, const QString& filter) override;
     QString chooseFolder(const QString& title, const QString& startFolder) override;
-    void openFolder(const QString& path) override;
+    bool openFolder(const QString& path) override;
 
 private:
     QList<Shown> m_shown;
@@ -44,6 +46,7 @@ private:
     QQueue<QString> m_prompts;
     QQueue<QStringList> m_files;
     QQueue<QString> m_folders;
+    QQueue<bool> m_folderOpens;
 };
 
 } // namespace plexaroute::test

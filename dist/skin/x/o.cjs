@@ -114,6 +114,11 @@ QTreeView, QListView, QTableView {
     selection-color: #ffffff;
 }
 
+/* The part of the header beyond its sections, in the sections' colour whatever the user's scheme. */
+QHeaderView {
+    background-color: #dcd8cf;
+}
+
 QHeaderView::section {
     background-color: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #f4f2ed, stop: 1 #dcd8cf);
     border: none;
