@@ -64,12 +64,20 @@ void WriteAll(int descriptor, std::span<const char> bytes, std::uint64_t offset)
     }
 }
 
-// An unnamed file in the temporary folder, gone when it is closed.
+// An unnamed file in the temporary folder, gone when it is closed. Where the file system cannot
+// make one (O_TMPFILE is refused), a named file is made and its name removed at once.
 int OpenTemporaryFile()
 {
     const char* folder = std::getenv("TMPDIR");
     const std::string path = folder && *folder ? folder : "/tmp";
-    const int descriptor = ::open(path.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    int descriptor = ::open(path.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (descriptor < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        std::string name = path + "/.kml2csv-input-XXXXXX";
+        descriptor = ::mkostemp(name.data(), O_CLOEXEC);
+        if (descriptor >= 0) {
+            ::unlink(name.c_str());
+        }
+    }
     if (descriptor < 0) {
         throw InputFailure("Cannot keep a temporary copy of the input in " + path + ": " + std::strerror(errno));
     }
