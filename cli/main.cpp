@@ -36,7 +36,7 @@ struct CommandLine
     std::string encoding = "windows-1252";
     bool table = false;
     bool recursive = false;
-    std::string extension = "kml";
+    std::string extensions = "kml,kmz";
     unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
 };
 
@@ -108,7 +108,7 @@ int ConvertFiles(const CommandLine& commandLine, const ConversionOptions& option
     bool anyFailed = false;
     std::vector<std::string> inputs = commandLine.inputs;
     if (commandLine.recursive) {
-        inputs = ExpandFolderArguments(inputs, commandLine.extension, [&](const std::string& line) {
+        inputs = ExpandFolderArguments(inputs, SplitExtensions(commandLine.extensions), [&](const std::string& line) {
             std::cerr << line << '\n';
             anyFailed = true;
         });
@@ -166,9 +166,10 @@ int main(int argc, char** argv)
                    "spreadsheet programs)")
         ->check(CLI::IsMember({"windows-1252", "utf-8", "utf-8-bom"}));
     app.add_flag("-r,--recursive", commandLine.recursive,
-                 "Replace each folder among the inputs by its files with the extension --ext, in it and all its "
+                 "Replace each folder among the inputs by its files with an extension of --ext, in it and all its "
                  "subfolders, as the window's folder scan finds them");
-    app.add_option("--ext", commandLine.extension, "Extension of the files -r finds (default kml; * for every file)");
+    app.add_option("--ext", commandLine.extensions,
+                   "Extensions of the files -r finds, separated by commas (default kml,kmz; * for every file)");
     app.add_option("-j,--jobs", commandLine.jobs, "Files converted at once (default: the number of cores)")
         ->check(CLI::Range(1u, 1024u));
     try {

@@ -2,6 +2,7 @@
 #include "convert_file.h"
 
 #include "atomic_file_sink.h"
+#include "document_source.h"
 #include "flattener.h"
 #include "table_conversion.h"
 
@@ -70,9 +71,9 @@ ConversionResult ConvertFile(const std::string& inputPath, const std::string& ou
                              const ConversionOptions& options, ProgressObserver* progress,
                              const OutputOpener& openOutput)
 {
-    std::unique_ptr<FileSource> input;
+    std::unique_ptr<InputSource> input;
     try {
-        input = std::make_unique<FileSource>(inputPath);
+        input = OpenDocumentFile(inputPath);
     } catch (const InputFailure& e) {
         return ReadFailure(e.what());
     }
@@ -87,8 +88,13 @@ ConversionResult ConvertFile(const std::string& inputPath, const std::string& ou
 ConversionResult ConvertStream(int inputDescriptor, ByteSink& output, const ConversionOptions& options,
                                ProgressObserver* progress)
 {
-    DescriptorSource input(inputDescriptor, std::nullopt);
-    return Convert(input, output, options, progress);
+    std::unique_ptr<InputSource> input;
+    try {
+        input = OpenDocumentStream(inputDescriptor);
+    } catch (const InputFailure& e) {
+        return ReadFailure(e.what());
+    }
+    return Convert(*input, output, options, progress);
 }
 
 ConversionResult WriteTextFile(std::string_view text, const std::string& path, OutputEncoding encoding)

@@ -60,6 +60,27 @@ TEST_F(BigFiles, OneGibibyteTextValueConvertsInMemoryBoundedByTheValue)
     }
 }
 
+// Beyond what libxml2 reads even with its limits lifted (1,000,000,000 bytes in one CDATA section):
+// a clear refusal with libxml2's reason, never a wrong or partial output.
+TEST_F(BigFiles, OneGibibyteCdataSectionIsRefusedWithoutOutput)
+{
+    TempFolder folder;
+    const std::string input = folder.file("cdata.xml");
+    {
+        std::ofstream out(input, std::ios::binary);
+        out << "<a><b>1</b><![CDATA[";
+        const std::string block(1 << 20, 'c');
+        for (std::uintmax_t written = 0; written < kGiB; written += block.size()) {
+            out << block;
+        }
+        out << "]]></a>";
+    }
+    const ProgramRun run = Convert(folder, input);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("error:CData section too big found"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(folder.file("cdata.csv")));
+}
+
 TEST_F(BigFiles, FourGibibyteFileConvertsInSmallMemoryInEitherFormat)
 {
     TempFolder folder;

@@ -191,7 +191,7 @@ TEST_P(Kml2csvRecursive, ExpandsFoldersAsTheFolderScanDoes)
 {
     TempFolder folder;
     for (const char* name : {"top/b.kml", "top/sub/A.KML", "top/sub/deeper/c.kml", "top/e.xml", "top/~lock.kml",
-                             "top/.dot.kml", "top/Z/z.kml", "single.xml"}) {
+                             "top/.dot.kml", "top/Z/z.kml", "single.xml", "top/d.KMZ", "top/sub/f.kmz"}) {
         std::filesystem::create_directories(std::filesystem::path(folder.file(name)).parent_path());
         folder.write(name, "<broken");
     }
@@ -206,13 +206,15 @@ TEST_P(Kml2csvRecursive, ExpandsFoldersAsTheFolderScanDoes)
     EXPECT_EQ(reported, GetParam().failedInOrder);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Kml2csvRecursive,
-                         ::testing::Values(RecursiveCase{"-r top single.xml", "top/b.kml\ntop/sub/A.KML\ntop/Z/z.kml\n"
-                                                                              "top/sub/deeper/c.kml\nsingle.xml\n"},
-                                           RecursiveCase{"--recursive --ext '*' top",
-                                                         "top/b.kml\ntop/e.xml\ntop/sub/A.KML\ntop/Z/z.kml\n"
-                                                         "top/sub/deeper/c.kml\n"},
-                                           RecursiveCase{"--ext xml top/sub", "top/sub\n"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, Kml2csvRecursive,
+    ::testing::Values(RecursiveCase{"-r top single.xml", "top/b.kml\ntop/d.KMZ\ntop/sub/A.KML\ntop/sub/f.kmz\n"
+                                                         "top/Z/z.kml\ntop/sub/deeper/c.kml\nsingle.xml\n"},
+                      RecursiveCase{"--recursive --ext '*' top", "top/b.kml\ntop/d.KMZ\ntop/e.xml\ntop/sub/A.KML\n"
+                                                                 "top/sub/f.kmz\ntop/Z/z.kml\ntop/sub/deeper/c.kml\n"},
+                      RecursiveCase{"--ext xml top/sub", "top/sub\n"},
+                      RecursiveCase{"-r --ext kmz,xml top", "top/d.KMZ\ntop/e.xml\ntop/sub/f.kmz\n"},
+                      RecursiveCase{"-r --ext kml top/sub", "top/sub/A.KML\ntop/sub/deeper/c.kml\n"}));
 
 struct UsageCase
 {

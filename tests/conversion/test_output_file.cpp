@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace plexaroute;
@@ -99,6 +100,15 @@ INSTANTIATE_TEST_SUITE_P(
                                            OutputFormat::Table}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A processing instruction without data has no text at all: its line still goes through the
+// encoder's copies (the sanitizer build checks them).
+TEST(ConvertFile, InstructionWithoutData)
+{
+    TempFolder folder;
+    ASSERT_TRUE(ConvertFile(folder.write("a.kml", "<a><?bare?></a>"), folder.file("a.csv"), {}));
+    EXPECT_EQ(ReadFile(folder.file("a.csv")), "a,bare,\r\n");
+}
+
 TEST(ConvertFile, UnreadableInputTouchesNothing)
 {
     TempFolder folder;
@@ -176,6 +186,28 @@ TEST(ConvertStream, FailingSinkGivesAWriteErrorAndNoCommit)
     EXPECT_EQ(result.status, ConversionStatus::WriteError);
     EXPECT_EQ(result.description, "No space left on device");
     EXPECT_FALSE(sink.committed());
+}
+
+// A name over libxml2's default limit makes the reader read the document a second time: standard
+// input from a pipe, given a byte at a time, is read again from the copy kept of it.
+TEST(ConvertStream, PipeIsReadAgainForTheSecondReading)
+{
+    const std::string name(60000, 'n');
+    const std::string document = "\xEF\xBB\xBF<a>\r\n<b>1\r\n2</b><" + name + "/></a>";
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    std::thread writer([&] {
+        for (const char c : document) {
+            ASSERT_EQ(::write(ends[1], &c, 1), 1);
+        }
+        ::close(ends[1]);
+    });
+    FailingByteSink sink(1 << 20);
+    const ConversionResult result = ConvertStream(ends[0], sink, {});
+    writer.join();
+    ::close(ends[0]);
+    ASSERT_TRUE(result) << result.description;
+    EXPECT_EQ(sink.written(), "a,b,1\n2\r\na," + name + ",\r\n");
 }
 
 TEST(WriteTextFile, WritesExactlyTheText)
