@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Throughput and memory of kml2csv against a bare libxml2 SAX parse, xml2 and cat on the same
-# generated file; then -j 2 against -j 1 on twenty 10 MB files. Every comparison is made RUNS times
+# generated file, and the placemark table (--table) against the flattened output on that file; then
+# -j 2 against -j 1 on twenty 10 MB files. Every comparison is made RUNS times
 # (default 3); the ratios are taken within each run, and their medians are held against the
 # targets. Throughput is given by elapsed time and by CPU time (user + system, all threads): on a
 # shared machine the elapsed time also holds the waits for a core. BENCH_BIG=1 adds a 2 GB file for the memory comparison. Data goes to BENCH_DATA
-# (default: BUILD/bench-data).
+# (default: BUILD/bench-data). The same file packed as a KMZ archive is converted against the plain
+# file. BASELINE=path/to/another/kml2csv (an earlier build) adds it as a contender, side by side.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 bin="$build/bin"
@@ -48,14 +50,25 @@ verdict() {
 small="$data/bench-200.kml"
 generate "$small" 200
 mb=$(mb_of "$small")
-cat "$small" >/dev/null # warm the page cache for every contender alike
+packed="$data/bench-200.kmz"
+[ -s "$packed" ] || zip -q -j "$packed" "$small"
+cat "$small" "$packed" >/dev/null # warm the page cache for every contender alike
 
 printf 'One file of %.0f MB, MB/s by elapsed time (by CPU time)\n' "$mb"
-printf '  kml2csv writes windows-1252 to a file; kml2csv stdout and xml2 write to standard output\n'
-printf '  %-3s %6s %13s %13s %15s %13s\n' run cat "libxml2 SAX" kml2csv "kml2csv stdout" xml2
-contenders=(sax file stdout xml2)
+printf '  kml2csv writes windows-1252 to a file; kml2csv stdout and xml2 write to standard output;\n'
+printf '  kml2csv --table writes the placemark table to a file; kmz is kml2csv on the same file packed in\n'
+printf '  a KMZ archive (MB/s of the plain file)\n'
+printf '  %-3s %6s %13s %13s %15s %13s %15s %13s%s\n' run cat "libxml2 SAX" kml2csv "kml2csv stdout" xml2 \
+    "kml2csv --table" kmz "${BASELINE:+      baseline}"
+contenders=(sax file stdout xml2 table kmz)
+[ -n "${BASELINE:-}" ] && contenders+=(baseline)
 peaks=()
+table_peaks=()
+table_ratios=()
+table_cpu_ratios=()
+mkdir -p "$data/table"
 declare -A rates cpu_rates sax_ratios sax_cpu_ratios xml2_ratios xml2_cpu_ratios
+kmz_ratios=() baseline_ratios=() baseline_cpu_ratios=()
 for run in $(seq 1 "$runs"); do
     measure cat "$small"
     cat_rate=$(rate "$mb" "$seconds")
@@ -65,9 +78,17 @@ for run in $(seq 1 "$runs"); do
         file) measure "$bin/kml2csv" -j 1 -o "$data" "$small" && peaks+=("$peak_kb") ;;
         stdout) measure sh -c '"$1" - < "$2"' kml2csv "$bin/kml2csv" "$small" ;;
         xml2) measure sh -c 'xml2 < "$1"' xml2 "$small" ;;
+        table) measure "$bin/kml2csv" -j 1 --table -o "$data/table" "$small" && table_peaks+=("$peak_kb") ;;
+        kmz) measure "$bin/kml2csv" -j 1 -o "$data" "$packed" ;;
+        baseline) measure "$BASELINE" -j 1 -o "$data" "$small" ;;
         esac
         rates[$c]=$(rate "$mb" "$seconds") cpu_rates[$c]=$(rate "$mb" "$cpu")
     done
+    kmz_ratios+=("$(ratio "${rates[kmz]}" "${rates[file]}")")
+    if [ -n "${BASELINE:-}" ]; then
+        baseline_ratios+=("$(ratio "${rates[file]}" "${rates[baseline]}")")
+        baseline_cpu_ratios+=("$(ratio "${cpu_rates[file]}" "${cpu_rates[baseline]}")")
+    fi
     printf '  %-3s %6s' "$run" "$cat_rate"
     for c in "${contenders[@]}"; do printf ' %6s (%4s)' "${rates[$c]}" "${cpu_rates[$c]}"; done
     printf '\n'
@@ -77,8 +98,11 @@ for run in $(seq 1 "$runs"); do
         xml2_ratios[$kind]+=" $(ratio "${rates[$kind]}" "${rates[xml2]}")"
         xml2_cpu_ratios[$kind]+=" $(ratio "${cpu_rates[$kind]}" "${cpu_rates[xml2]}")"
     done
+    table_ratios+=("$(ratio "${rates[table]}" "${rates[file]}")")
+    table_cpu_ratios+=("$(ratio "${cpu_rates[table]}" "${cpu_rates[file]}")")
 done
 k_peak=$(median "${peaks[@]}")
+table_peak=$(median "${table_peaks[@]}")
 
 if [ "${BENCH_BIG:-0}" = 1 ]; then
     big="$data/bench-2000.kml"
@@ -147,8 +171,16 @@ verdict "kml2csv / bare libxml2 flattener, CPU" "$(median "${yard_cpu_ratios[@]}
 printf '  %-44s %6s  (runs: %s)\n' "kml2csv / its libxml2 path, elapsed" "$(median "${path_ratios[@]}")" \
     "${path_ratios[*]}"
 printf '  %-44s %6s\n' "identical bytes, 100 MB file" "$identical"
+verdict "kml2csv --table / kml2csv, elapsed" "$(median "${table_ratios[@]}")" 0.5 ge "${table_ratios[@]}"
+verdict "kml2csv --table / kml2csv, CPU" "$(median "${table_cpu_ratios[@]}")" 0.5 ge "${table_cpu_ratios[@]}"
+verdict "KMZ / plain file, elapsed" "$(median "${kmz_ratios[@]}")" 0.6 ge "${kmz_ratios[@]}"
+if [ -n "${BASELINE:-}" ]; then
+    verdict "kml2csv / baseline, elapsed" "$(median "${baseline_ratios[@]}")" 0.95 ge "${baseline_ratios[@]}"
+    verdict "kml2csv / baseline, CPU" "$(median "${baseline_cpu_ratios[@]}")" 0.95 ge "${baseline_cpu_ratios[@]}"
+fi
 verdict "-j 2 speed-up over -j 1" "$(median "${speedups[@]}")" 1.7 ge "${speedups[@]}"
 printf '  %-44s %6s KB (runs: %s)\n' "kml2csv peak memory, 200 MB file" "$k_peak" "${peaks[*]}"
+printf '  %-44s %6s KB (runs: %s)\n' "kml2csv --table peak memory, 200 MB file" "$table_peak" "${table_peaks[*]}"
 if [ -n "${big_peak:-}" ]; then
     verdict "peak memory, 2 GB / 200 MB file" "$(ratio "$big_peak" "$k_peak")" 1.10 le "$big_peak KB"
 fi

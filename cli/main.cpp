@@ -24,14 +24,19 @@ constexpr int kUsageError = 2;
 const std::map<std::string, std::string> kDelimiterWords = {
     {"comma", ","}, {"comma-space", ", "}, {"semicolon", ";"}, {"tab", "\t"}};
 
+const std::map<std::string, OutputEncoding> kEncodingNames = {{"windows-1252", OutputEncoding::Windows1252},
+                                                              {"utf-8", OutputEncoding::Utf8},
+                                                              {"utf-8-bom", OutputEncoding::Utf8Bom}};
+
 struct CommandLine
 {
     std::vector<std::string> inputs;
     std::string outputFolder;
     std::string delimiter = "comma";
     std::string encoding = "windows-1252";
+    bool table = false;
     bool recursive = false;
-    std::string extension = "kml";
+    std::string extensions = "kml,kmz";
     unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
 };
 
@@ -77,11 +82,21 @@ private:
     bool m_enabled;
 };
 
+// Tells what the user should know of a conversion that succeeded (placemarks whose coordinates
+// cannot be read); the exit status does not change.
+void ShowNotice(const std::string& input, const ConversionResult& result)
+{
+    if (result && !result.notice.empty()) {
+        std::cerr << input << ": " << result.notice << '\n';
+    }
+}
+
 int ConvertStandardInput(const ConversionOptions& options)
 {
     DescriptorByteSink output(STDOUT_FILENO);
     const ConversionResult result = ConvertStream(STDIN_FILENO, output, options);
     if (result) {
+        ShowNotice("standard input", result);
         return kAllConverted;
     }
     std::cerr << FailureMessage({"standard input", "", result}) << '\n';
@@ -93,7 +108,7 @@ int ConvertFiles(const CommandLine& commandLine, const ConversionOptions& option
     bool anyFailed = false;
     std::vector<std::string> inputs = commandLine.inputs;
     if (commandLine.recursive) {
-        inputs = ExpandFolderArguments(inputs, commandLine.extension, [&](const std::string& line) {
+        inputs = ExpandFolderArguments(inputs, SplitExtensions(commandLine.extensions), [&](const std::string& line) {
             std::cerr << line << '\n';
             anyFailed = true;
         });
@@ -107,6 +122,10 @@ int ConvertFiles(const CommandLine& commandLine, const ConversionOptions& option
         items, options, commandLine.jobs,
         [&](std::size_t index) { progress.show(index, items.size(), items[index].input); },
         [&](const BatchItem& item) {
+            if (!item.result.notice.empty()) {
+                progress.clear();
+                ShowNotice(item.input, item.result);
+            }
             if (!item.result) {
                 progress.clear();
                 std::cerr << FailureMessage(item) << '\n';
@@ -122,7 +141,7 @@ int ConvertFiles(const CommandLine& commandLine, const ConversionOptions& option
 int main(int argc, char** argv)
 {
     CLI::App app{"Flattens KML and other XML files into delimited text: one line per value, each line the path of "
-                 "element names, then the value.",
+                 "element names, then the value. With --table, writes one row per placemark instead.",
                  "kml2csv"};
     app.set_version_flag("--version", std::string("kml2csv ") + PLEXAROUTE_VERSION);
     app.footer("Exit status: 0 when every file converted, 1 when any failed, 2 for a usage error.");
@@ -138,12 +157,19 @@ int main(int argc, char** argv)
         ->check(CLI::Validator(
             [](const std::string& text) { return text.empty() ? std::string("must not be empty") : std::string(); },
             "NOT EMPTY"));
-    app.add_option("--encoding", commandLine.encoding, "Output encoding (default windows-1252)")
-        ->check(CLI::IsMember({"windows-1252", "utf-8"}));
+    app.add_flag("--table", commandLine.table,
+                 "One row per placemark with a header row, quoted as RFC 4180 has it: folder, name, description, "
+                 "timestamp, begin, end, geometry, longitude, latitude, altitude, wkt, then one column per "
+                 "ExtendedData field");
+    app.add_option("--encoding", commandLine.encoding,
+                   "Output encoding: windows-1252 (default), utf-8, or utf-8-bom (UTF-8 with a byte-order mark, for "
+                   "spreadsheet programs)")
+        ->check(CLI::IsMember({"windows-1252", "utf-8", "utf-8-bom"}));
     app.add_flag("-r,--recursive", commandLine.recursive,
-                 "Replace each folder among the inputs by its files with the extension --ext, in it and all its "
+                 "Replace each folder among the inputs by its files with an extension of --ext, in it and all its "
                  "subfolders, as the window's folder scan finds them");
-    app.add_option("--ext", commandLine.extension, "Extension of the files -r finds (default kml; * for every file)");
+    app.add_option("--ext", commandLine.extensions,
+                   "Extensions of the files -r finds, separated by commas (default kml,kmz; * for every file)");
     app.add_option("-j,--jobs", commandLine.jobs, "Files converted at once (default: the number of cores)")
         ->check(CLI::Range(1u, 1024u));
     try {
@@ -163,8 +189,7 @@ int main(int argc, char** argv)
         std::cerr << "Folder does not exist. Please select another folder.\n";
         return kUsageError;
     }
-    const ConversionOptions options{DelimiterText(commandLine.delimiter), commandLine.encoding == "utf-8"
-                                                                              ? OutputEncoding::Utf8
-                                                                              : OutputEncoding::Windows1252};
+    const ConversionOptions options{DelimiterText(commandLine.delimiter), kEncodingNames.at(commandLine.encoding),
+                                    commandLine.table ? OutputFormat::Table : OutputFormat::Flattened};
     return standardInput ? ConvertStandardInput(options) : ConvertFiles(commandLine, options);
 }

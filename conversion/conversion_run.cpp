@@ -271,9 +271,13 @@ void ConversionRun::report(const ConversionResult& result)
 {
     switch (result.status) {
     case ConversionStatus::Ok:
-        // Something the user should know about a file that was written all the same.
+        // Something the user should know about a file that was written all the same; named, since
+        // a run converts many.
         if (!result.notice.empty())
-            runner().step({184, [&] { m_controls.dialogs.notice(QString::fromStdString(result.notice)); }});
+            runner().step({184, [&] {
+                               m_controls.dialogs.notice(m_input + QStringLiteral(": ") +
+                                                         QString::fromStdString(result.notice));
+                           }});
         return;
     case ConversionStatus::Cancelled:
         return;

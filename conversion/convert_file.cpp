@@ -2,7 +2,9 @@
 #include "convert_file.h"
 
 #include "atomic_file_sink.h"
+#include "document_source.h"
 #include "flattener.h"
+#include "table_conversion.h"
 
 #include <optional>
 
@@ -32,6 +34,17 @@ ConversionResult FlattenAndCommit(ByteSink& output, OutputEncoding encoding, Fla
     return result;
 }
 
+// Converts `input` into `output` in the chosen format and commits it when everything succeeded.
+ConversionResult Convert(InputSource& input, ByteSink& output, const ConversionOptions& options,
+                         ProgressObserver* progress)
+{
+    if (options.format == OutputFormat::Table) {
+        return WriteTable(input, output, options, progress);
+    }
+    return FlattenAndCommit(output, options.encoding,
+                            [&](LineSink& sink) { return FlattenSource(input, sink, options.delimiter, progress); });
+}
+
 // Names the output in the description of a write failure.
 ConversionResult NamingOutput(ConversionResult result, const std::string& outputPath)
 {
@@ -58,18 +71,15 @@ ConversionResult ConvertFile(const std::string& inputPath, const std::string& ou
                              const ConversionOptions& options, ProgressObserver* progress,
                              const OutputOpener& openOutput)
 {
-    std::unique_ptr<FileSource> input;
+    std::unique_ptr<InputSource> input;
     try {
-        input = std::make_unique<FileSource>(inputPath);
+        input = OpenDocumentFile(inputPath);
     } catch (const InputFailure& e) {
         return ReadFailure(e.what());
     }
     try {
         const std::unique_ptr<ByteSink> output = openOutput(outputPath);
-        return NamingOutput(
-            FlattenAndCommit(*output, options.encoding,
-                             [&](LineSink& sink) { return FlattenSource(*input, sink, options.delimiter, progress); }),
-            outputPath);
+        return NamingOutput(Convert(*input, *output, options, progress), outputPath);
     } catch (const WriteFailure& e) {
         return NamingOutput({ConversionStatus::WriteError, e.what()}, outputPath);
     }
@@ -78,12 +88,13 @@ ConversionResult ConvertFile(const std::string& inputPath, const std::string& ou
 ConversionResult ConvertStream(int inputDescriptor, ByteSink& output, const ConversionOptions& options,
                                ProgressObserver* progress)
 {
-    return FlattenAndCommit(output, options.encoding, [&](LineSink& sink) {
-        // A pipe cannot be read again from its start, which a document our own scanner gives back
-        // would need: standard input is read by libxml2 alone.
-        DescriptorSource input(inputDescriptor, std::nullopt);
-        return FlattenSource(input, sink, options.delimiter, progress, XmlParser::Libxml2);
-    });
+    std::unique_ptr<InputSource> input;
+    try {
+        input = OpenDocumentStream(inputDescriptor);
+    } catch (const InputFailure& e) {
+        return ReadFailure(e.what());
+    }
+    return Convert(*input, output, options, progress);
 }
 
 ConversionResult WriteTextFile(std::string_view text, const std::string& path, OutputEncoding encoding)

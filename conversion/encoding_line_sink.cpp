@@ -184,7 +184,7 @@ void EncodingLineSink::failUnrepresentable(LinePieces pieces, std::size_t at) co
         shown.resize(cut);
     }
     throw WriteFailure("The character \"" + character + "\" (" + codePoint +
-                       ") cannot be written in windows-1252; it comes from output line " +
+                       ") cannot be written in windows-1252; choose UTF-8 to write it. It comes from output line " +
                        std::to_string(m_lineNumber) + ": " + shown);
 }
 

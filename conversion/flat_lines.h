@@ -44,8 +44,8 @@ private:
         Cdata
     };
 
-    void beginChildNode();
-    void flushPending();
+    [[gnu::always_inline]] inline void beginChildNode();
+    [[gnu::always_inline]] inline void flushPending();
     [[gnu::noinline]] void emitPending();
     void emitTextLine(std::string_view value);
     void emitNodeLine(std::string_view name, std::string_view value);

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace plexaroute {
 namespace {
@@ -14,6 +16,72 @@ namespace {
 [[noreturn]] void ThrowSystemFailure(int error)
 {
     throw InputFailure(std::strerror(error));
+}
+
+// One read(2), repeated when a signal interrupts it.
+std::size_t ReadSomeFrom(int descriptor, std::span<char> buffer)
+{
+    for (;;) {
+        const ssize_t count = buffer.empty() ? 0 : ::read(descriptor, buffer.data(), buffer.size());
+        if (count >= 0) {
+            return static_cast<std::size_t>(count);
+        }
+        if (errno != EINTR) {
+            ThrowSystemFailure(errno);
+        }
+    }
+}
+
+std::size_t ReadAt(int descriptor, std::span<char> buffer, std::uint64_t offset)
+{
+    for (;;) {
+        const ssize_t count = ::pread(descriptor, buffer.data(), buffer.size(), static_cast<off_t>(offset));
+        if (count > 0) {
+            return static_cast<std::size_t>(count);
+        }
+        if (count == 0) {
+            throw InputFailure("The temporary copy of the input is shorter than what was read");
+        }
+        if (errno != EINTR) {
+            ThrowSystemFailure(errno);
+        }
+    }
+}
+
+void WriteAll(int descriptor, std::span<const char> bytes, std::uint64_t offset)
+{
+    while (!bytes.empty()) {
+        const ssize_t count = ::pwrite(descriptor, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            throw InputFailure(std::string("Cannot keep a temporary copy of the input: ") +
+                               std::strerror(count < 0 ? errno : ENOSPC));
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(count));
+        offset += static_cast<std::uint64_t>(count);
+    }
+}
+
+// An unnamed file in the temporary folder, gone when it is closed. Where the file system cannot
+// make one (O_TMPFILE is refused), a named file is made and its name removed at once.
+int OpenTemporaryFile()
+{
+    const char* folder = std::getenv("TMPDIR");
+    const std::string path = folder && *folder ? folder : "/tmp";
+    int descriptor = ::open(path.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (descriptor < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        std::string name = path + "/.kml2csv-input-XXXXXX";
+        descriptor = ::mkostemp(name.data(), O_CLOEXEC);
+        if (descriptor >= 0) {
+            ::unlink(name.c_str());
+        }
+    }
+    if (descriptor < 0) {
+        throw InputFailure("Cannot keep a temporary copy of the input in " + path + ": " + std::strerror(errno));
+    }
+    return descriptor;
 }
 
 // Opens `path` as a regular file and returns its descriptor and size at this moment.
@@ -69,28 +137,58 @@ std::size_t MemorySource::readSome(std::span<char> buffer)
     return count;
 }
 
+DescriptorSource::DescriptorSource(int descriptor, std::optional<std::uint64_t> size)
+    : m_descriptor(descriptor), m_size(size), m_start(::lseek(descriptor, 0, SEEK_CUR))
+{
+}
+
 std::size_t DescriptorSource::readSome(std::span<char> buffer)
 {
     const std::size_t wanted =
         m_size ? static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), *m_size - m_position)) : buffer.size();
-    for (;;) {
-        const ssize_t count = wanted == 0 ? 0 : ::read(m_descriptor, buffer.data(), wanted);
-        if (count >= 0) {
-            m_position += static_cast<std::uint64_t>(count);
-            return static_cast<std::size_t>(count);
-        }
-        if (errno != EINTR) {
-            ThrowSystemFailure(errno);
-        }
-    }
+    const std::size_t count = ReadSomeFrom(m_descriptor, buffer.first(wanted));
+    m_position += count;
+    return count;
 }
 
 void DescriptorSource::rewindToStart()
 {
-    if (::lseek(m_descriptor, 0, SEEK_SET) != 0) {
-        ThrowSystemFailure(errno);
+    if (m_start < 0 || ::lseek(m_descriptor, m_start, SEEK_SET) != m_start) {
+        ThrowSystemFailure(m_start < 0 ? ESPIPE : errno);
     }
     m_position = 0;
+}
+
+SpooledSource::SpooledSource(int descriptor) : m_descriptor(descriptor), m_spool(OpenTemporaryFile()) {}
+
+SpooledSource::~SpooledSource()
+{
+    ::close(m_spool);
+}
+
+std::size_t SpooledSource::readSome(std::span<char> buffer)
+{
+    if (m_position < m_spooled) {
+        const std::size_t wanted =
+            static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), m_spooled - m_position));
+        const std::size_t count = ReadAt(m_spool, buffer.first(wanted), m_position);
+        m_position += count;
+        return count;
+    }
+    const std::size_t count = ReadSomeFrom(m_descriptor, buffer);
+    WriteAll(m_spool, buffer.first(count), m_spooled);
+    m_spooled += count;
+    m_position = m_spooled;
+    return count;
+}
+
+int SpooledSource::spoolToTheEnd()
+{
+    std::vector<char> buffer(256 * 1024);
+    m_position = m_spooled;
+    while (readSome(buffer) > 0) {
+    }
+    return m_spool;
 }
 
 FileSource::FileSource(const std::string& path) : FileSource(OpenRegularFile(path)) {}

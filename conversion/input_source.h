@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <utility>
 
 namespace plexaroute {
@@ -61,13 +62,15 @@ private:
     std::size_t m_position = 0;
 };
 
-// An open descriptor, not owned. With a size, it is read up to that size only: a file that another
-// program keeps writing would otherwise never end. Without one (a pipe) it is read to its end.
+// An open descriptor that can seek (a file, or standard input redirected from one), not owned,
+// read from where it stood when the source was made. With a size, it is read up to that size only:
+// a file that another program keeps writing would otherwise never end.
 class DescriptorSource : public InputSource
 {
 public:
-    DescriptorSource(int descriptor, std::optional<std::uint64_t> size) : m_descriptor(descriptor), m_size(size) {}
+    DescriptorSource(int descriptor, std::optional<std::uint64_t> size);
     std::uint64_t total() const override { return m_size.value_or(0); }
+    int descriptor() const { return m_descriptor; }
 
 protected:
     std::size_t readSome(std::span<char> buffer) override;
@@ -76,6 +79,33 @@ protected:
 private:
     int m_descriptor;
     std::optional<std::uint64_t> m_size;
+    off_t m_start;
+    std::uint64_t m_position = 0;
+};
+
+// A descriptor that cannot seek (a pipe), not owned, read to its end. What has been read is kept in
+// an unnamed temporary file, so that the input can be read again from the start.
+class SpooledSource : public InputSource
+{
+public:
+    explicit SpooledSource(int descriptor);
+    ~SpooledSource() override;
+    SpooledSource(const SpooledSource&) = delete;
+    SpooledSource& operator=(const SpooledSource&) = delete;
+    std::uint64_t total() const override { return 0; }
+
+    // Reads the rest of the input into the temporary file and returns that file's descriptor, still
+    // owned by the source.
+    int spoolToTheEnd();
+
+protected:
+    std::size_t readSome(std::span<char> buffer) override;
+    void rewindToStart() override { m_position = 0; }
+
+private:
+    int m_descriptor;
+    int m_spool;
+    std::uint64_t m_spooled = 0; // bytes of the input held in the temporary file
     std::uint64_t m_position = 0;
 };
 

@@ -3,26 +3,23 @@
 
 #include "xml_library.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <libxml/SAX2.h>
+#include <libxml/globals.h>
 #include <libxml/parser.h>
-#include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
-#include <limits>
 #include <new>
+#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace plexaroute {
 namespace {
 
-// libxml2 takes chunk sizes as int; pieces of this size also keep its input buffer small.
-constexpr std::size_t kMaxPiece = 256 * 1024;
-
-constexpr std::string_view kCdataStart = "<![CDATA[";
-constexpr std::string_view kCdataEnd = "]]>";
+// The input is read in chunks of this size; libxml2 takes it from there in smaller reads.
+constexpr std::size_t kChunkSize = 256 * 1024;
 
 // Without entities the parser delivers at most about twice what it reads (Latin-1 to UTF-8), so
 // more than this is an entity expansion attack ("billion laughs" without a loop, or one large
@@ -30,99 +27,161 @@ constexpr std::string_view kCdataEnd = "]]>";
 constexpr std::uint64_t kMaxExpansion = 5;
 constexpr std::uint64_t kExpansionAllowance = 1 << 20;
 
+constexpr const char* kConversionFailed = "Input conversion failed: the bytes do not match the declared encoding\n";
+
+// An absent text (a processing instruction without data, a name without a prefix) is an empty
+// one that still points somewhere: its pieces are copied with memcpy.
 std::string_view View(const xmlChar* text)
 {
-    return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
+    return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view("");
 }
 
-std::string_view View(const xmlChar* text, int length)
+std::string_view View(const xmlChar* text, std::size_t length)
 {
-    return {reinterpret_cast<const char*>(text), static_cast<std::size_t>(length)};
+    return {reinterpret_cast<const char*>(text), length};
 }
 
-// The size-limit errors that libxml2 lifts with XML_PARSE_HUGE: the push parser reports a CDATA
-// section, comment or processing instruction over 10 MB as a huge input lookup.
-bool IsNodeSizeLimit(const xmlError& error)
+// The errors libxml2 raises at one of the limits XML_PARSE_HUGE lifts: a name over 50,000 bytes; a
+// CDATA section, comment, processing instruction or attribute value over 10 MB; nesting deeper
+// than 256 elements. The same codes stand for real faults (an unterminated section, an internal
+// error), which a second pass reports again.
+bool IsHugeOptionLimit(int code)
 {
-    const std::string_view message = View(reinterpret_cast<const xmlChar*>(error.message));
-    return message.find("Huge input lookup") != std::string_view::npos ||
-           message.find("too big found") != std::string_view::npos;
+    switch (code) {
+    case XML_ERR_NAME_TOO_LONG:
+    case XML_ERR_CDATA_NOT_FINISHED:
+    case XML_ERR_COMMENT_NOT_FINISHED:
+    case XML_ERR_PI_NOT_FINISHED:
+    case XML_ERR_ATTRIBUTE_NOT_FINISHED:
+    case XML_ERR_INTERNAL_ERROR:
+        return true;
+    default:
+        return false;
+    }
 }
 
-// One pass of libxml2's SAX2 push parser over a document, reporting to one consumer.
+// An error from the encoding converters, raised outside the parser while it reads.
+bool IsConversionError(const xmlError& error)
+{
+    return error.domain == XML_FROM_I18N || (error.domain == XML_FROM_IO && error.code == XML_IO_ENCODER);
+}
+
+// One pass of libxml2's SAX2 parser over a document: what the callbacks share. libxml2 hands it to
+// every callback as the user data; the parser context is passed on where libxml2's own SAX2
+// handlers need it.
 struct ReaderState
 {
-    ReaderState(XmlEvents& events) : events(events) {}
+    ReaderState(InputSource& input, XmlEvents& events, ProgressObserver* progress)
+        : input(input), events(events), progress(progress)
+    {
+    }
 
+    InputSource& input;
     XmlEvents& events;
+    ProgressObserver* progress;
     xmlParserCtxtPtr context = nullptr;
-    std::size_t depth = 0;     // open elements
-    bool lastWasCdata = false; // the last event reported was a piece of a CDATA section
+    std::vector<char> chunk = std::vector<char>(kChunkSize);
+    std::size_t chunkAt = 0;
+    std::size_t chunkEnd = 0;
+    std::size_t depth = 0; // open elements
     std::vector<XmlAttribute> attributes;
-    std::uint64_t bytesFed = 0;       // input handed to the parser
+    std::uint64_t bytesGiven = 0;     // input handed to the parser
     std::uint64_t bytesDelivered = 0; // names and character data the parser handed back
     bool sawEntityDeclaration = false;
-    bool hitNodeSizeLimit = false;
-    ConversionResult failure;
-    std::string heldBack; // input not yet parsed, see HoldBackCdata
+    bool conversionFailed = false;                // the encoding converter rejected some of the input
+    std::optional<int> firstErrorCode;            // libxml2's code of the error that stopped the parse
+    ConversionResult failure;                     // the parser's first error, or ours
+    std::optional<ConversionResult> inputFailure; // a read, archive or cancel failure: it decides
 
-    // Inside a CDATA section of input that the parser reads without converting it (UTF-8), so
-    // that its end can be recognised in the raw bytes.
-    bool insideCdataSection() const
-    {
-        return context->instate == XML_PARSER_CDATA_SECTION && context->input && context->input->buf &&
-               !context->input->buf->encoder;
-    }
+    static ReaderState& of(void* userData) { return *static_cast<ReaderState*>(userData); }
 
-    static ReaderState& of(void* parserContext)
-    {
-        return *static_cast<ReaderState*>(static_cast<xmlParserCtxtPtr>(parserContext)->_private);
-    }
-
-    bool stopped() const { return failure.status != ConversionStatus::Ok; }
+    bool stopped() const { return failure.status != ConversionStatus::Ok || inputFailure; }
 
     // Stops the parse with a parse error of our own at the parser's current position.
-    void refuse(void* current, std::string description)
+    void refuse(std::string description)
     {
         failure = {ConversionStatus::ParseError, std::move(description), xmlSAX2GetLineNumber(context),
                    xmlSAX2GetColumnNumber(context)};
-        stop(current);
+        xmlStopParser(context);
     }
 
-    // libxml2 halts on bytes its encoding converter rejects without reporting an error to the
-    // handler, so the halted parse would look like a complete, empty document.
-    void checkChunk(int code)
+    // Keeps the first error and stops there: libxml2 would go on and keep a later, misleading one.
+    void takeError(const xmlError& error)
     {
-        if (code == XML_ERR_INVALID_ENCODING && !stopped()) {
-            refuse(context, "Input conversion failed: the bytes do not match the declared encoding\n");
+        // Namespace faults (an undeclared prefix such as gx:) do not stop a document from loading.
+        if (error.level < XML_ERR_ERROR || error.domain == XML_FROM_NAMESPACE || stopped()) {
+            return;
         }
+        // Raised while libxml2 fills its input buffer, where stopping the parser would pull the buffer
+        // from under it. The converted text ends before the bytes that failed, so the parser soon
+        // stops at them with an error of its own: that is the position to report.
+        if (IsConversionError(error)) {
+            conversionFailed = true;
+            return;
+        }
+        if (conversionFailed) {
+            failure = {ConversionStatus::ParseError, kConversionFailed, error.line, error.int2};
+        } else {
+            firstErrorCode = error.code;
+            failure = {ConversionStatus::ParseError, error.message ? error.message : "Unknown parser error", error.line,
+                       error.int2};
+        }
+        xmlStopParser(context);
+    }
+
+    // Fills `buffer` completely unless the input ends or fails: libxml2 2.9 mishandles short reads
+    // (a byte-order mark or a CR LF pair split across two reads).
+    int read(char* buffer, int length)
+    {
+        std::size_t filled = 0;
+        while (filled < static_cast<std::size_t>(length) && (chunkAt < chunkEnd || refill())) {
+            const std::size_t count = std::min(static_cast<std::size_t>(length) - filled, chunkEnd - chunkAt);
+            std::memcpy(buffer + filled, chunk.data() + chunkAt, count);
+            chunkAt += count;
+            filled += count;
+        }
+        // -1 ends the parse: libxml2 reads nothing more and sees the end of its input.
+        if (inputFailure) {
+            return -1;
+        }
+        bytesGiven += filled;
+        return static_cast<int>(filled);
+    }
+
+    // Reads the next chunk; false at the end of the input or on a failure, which is recorded.
+    bool refill()
+    {
+        if (inputFailure) {
+            return false;
+        }
+        if (progress && !progress->update(input.bytesRead(), input.total())) {
+            inputFailure = ConversionResult{ConversionStatus::Cancelled, "Cancelled"};
+            return false;
+        }
+        try {
+            chunkEnd = input.read(chunk);
+        } catch (const InputFailure& e) {
+            inputFailure = ConversionResult{ConversionStatus::ParseError, e.what(), 0, 0};
+        } catch (const std::bad_alloc&) {
+            inputFailure = ConversionResult{ConversionStatus::FlattenError, "Out of memory"};
+        }
+        chunkAt = 0;
+        return !inputFailure && chunkEnd > 0;
     }
 
     // Counts what the parser delivers and refuses a document that expands far beyond its size.
-    // False when refused: stopping the parser has freed the input the event's data points into.
-    bool deliver(void* current, std::size_t size)
+    bool deliver(std::size_t size)
     {
         bytesDelivered += size;
-        if (bytesDelivered > kExpansionAllowance + kMaxExpansion * bytesFed) {
-            refuse(current, "Entity expansion exceeds five times the size of the document\n");
+        if (bytesDelivered > kExpansionAllowance + kMaxExpansion * bytesGiven) {
+            refuse("Entity expansion exceeds five times the size of the document\n");
             return false;
         }
         return true;
     }
 
-    // Character data counts against the expansion limit; it belongs to the tree only inside the root.
-    bool takesCharacterData(void* current, std::size_t size) { return deliver(current, size) && depth > 0; }
-
-    void stop(void* current)
-    {
-        xmlStopParser(context);
-        if (current != context) {
-            xmlStopParser(static_cast<xmlParserCtxtPtr>(current));
-        }
-    }
-
     // Runs one SAX event; no exception may cross libxml2's C frames, so failures become results.
-    template <typename Event> void guarded(void* current, Event&& event)
+    template <typename Event> void guarded(Event&& event)
     {
         if (stopped()) {
             return;
@@ -141,36 +200,41 @@ struct ReaderState
             failure = {ConversionStatus::FlattenError, "Unknown failure"};
         }
         if (stopped()) {
-            stop(current);
+            xmlStopParser(context);
         }
     }
 
-    // libxml2 hands a long CDATA section over in several blocks; a block that directly follows
-    // "<![CDATA[" in the input starts a new section, any other continues the current one.
-    bool startsCdataSection(const xmlChar* value, int length) const
+    // Character data counts against the expansion limit; it belongs to the tree only inside the root.
+    template <typename Event> void characterData(std::size_t size, Event&& event)
     {
-        if (length == 0 || !lastWasCdata) {
-            return true;
-        }
-        const xmlParserInputPtr input = context->input;
-        const auto at = reinterpret_cast<std::uintptr_t>(value);
-        const auto base = reinterpret_cast<std::uintptr_t>(input->base);
-        const auto end = reinterpret_cast<std::uintptr_t>(input->end);
-        if (at < base + kCdataStart.size() || at > end) {
-            return false;
-        }
-        return std::memcmp(value - kCdataStart.size(), kCdataStart.data(), kCdataStart.size()) == 0;
+        guarded([&] {
+            if (deliver(size) && depth > 0) {
+                event();
+            }
+        });
     }
 };
 
 using State = ReaderState;
 
-void OnStartElement(void* ctx, const xmlChar* localName, const xmlChar* prefix, const xmlChar*, int, const xmlChar**,
+int OnRead(void* state, char* buffer, int length)
+{
+    return State::of(state).read(buffer, length);
+}
+
+int OnClose(void*)
+{
+    return 0;
+}
+
+void OnStartElement(void* state, const xmlChar* localName, const xmlChar* prefix, const xmlChar*, int, const xmlChar**,
                     int attributeCount, int, const xmlChar** attributes)
 {
-    State& s = State::of(ctx);
-    s.guarded(ctx, [&] {
-        if (!s.deliver(ctx, View(localName).size() + View(prefix).size())) {
+    State& s = State::of(state);
+    const std::string_view name = View(localName);
+    const std::string_view namePrefix = View(prefix);
+    s.guarded([&] {
+        if (!s.deliver(name.size() + namePrefix.size())) {
             return;
         }
         s.attributes.clear();
@@ -178,122 +242,107 @@ void OnStartElement(void* ctx, const xmlChar* localName, const xmlChar* prefix, 
         for (int i = 0; i < attributeCount; ++i) {
             const xmlChar* const* attribute = attributes + 5 * i;
             s.attributes.push_back({View(attribute[1]), View(attribute[0]),
-                                    View(attribute[3], static_cast<int>(attribute[4] - attribute[3]))});
+                                    View(attribute[3], static_cast<std::size_t>(attribute[4] - attribute[3]))});
         }
-        s.lastWasCdata = false;
         ++s.depth;
-        s.events.startElement(View(prefix), View(localName), s.attributes);
+        s.events.startElement(namePrefix, name, s.attributes);
     });
 }
 
-void OnEndElement(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*)
+void OnEndElement(void* state, const xmlChar*, const xmlChar*, const xmlChar*)
 {
-    State& s = State::of(ctx);
-    s.guarded(ctx, [&] {
-        s.lastWasCdata = false;
+    State& s = State::of(state);
+    s.guarded([&] {
         --s.depth;
         s.events.endElement();
     });
 }
 
-void OnCharacters(void* ctx, const xmlChar* text, int length)
+void OnCharacters(void* state, const xmlChar* text, int length)
 {
-    State& s = State::of(ctx);
-    s.guarded(ctx, [&] {
-        if (!s.takesCharacterData(ctx, static_cast<std::size_t>(length))) {
-            return;
-        }
-        s.lastWasCdata = false;
-        s.events.text(View(text, length));
-    });
+    State& s = State::of(state);
+    const auto size = static_cast<std::size_t>(length);
+    s.characterData(size, [&] { s.events.text(View(text, size)); });
 }
 
-void OnCdataBlock(void* ctx, const xmlChar* text, int length)
+// libxml2's pull parser hands each CDATA section over whole, in one call.
+void OnCdataBlock(void* state, const xmlChar* text, int length)
 {
-    State& s = State::of(ctx);
-    s.guarded(ctx, [&] {
-        if (!s.takesCharacterData(ctx, static_cast<std::size_t>(length))) {
-            return;
-        }
-        const bool opensSection = s.startsCdataSection(text, length);
-        s.lastWasCdata = true;
-        s.events.cdata(View(text, length), opensSection);
-    });
+    State& s = State::of(state);
+    const auto size = static_cast<std::size_t>(length);
+    s.characterData(size, [&] { s.events.cdata(View(text, size), true); });
 }
 
-void OnComment(void* ctx, const xmlChar* value)
+void OnComment(void* state, const xmlChar* value)
 {
-    State& s = State::of(ctx);
-    s.guarded(ctx, [&] {
-        // Comments and processing instructions outside the root element are not part of its tree.
-        if (!s.deliver(ctx, View(value).size()) || s.depth == 0) {
-            return;
-        }
-        s.lastWasCdata = false;
-        s.events.comment(View(value));
-    });
+    State& s = State::of(state);
+    // Comments and processing instructions outside the root element are not part of its tree.
+    s.characterData(View(value).size(), [&] { s.events.comment(View(value)); });
 }
 
-void OnProcessingInstruction(void* ctx, const xmlChar* target, const xmlChar* data)
+void OnProcessingInstruction(void* state, const xmlChar* target, const xmlChar* data)
 {
-    State& s = State::of(ctx);
-    s.guarded(ctx, [&] {
-        if (!s.deliver(ctx, View(target).size() + View(data).size()) || s.depth == 0) {
-            return;
-        }
-        s.lastWasCdata = false;
-        s.events.processingInstruction(View(target), View(data));
-    });
+    State& s = State::of(state);
+    s.characterData(View(target).size() + View(data).size(),
+                    [&] { s.events.processingInstruction(View(target), View(data)); });
 }
 
-void OnEntityDeclaration(void* ctx, const xmlChar* name, int type, const xmlChar* publicId, const xmlChar* systemId,
+void OnEntityDeclaration(void* state, const xmlChar* name, int type, const xmlChar* publicId, const xmlChar* systemId,
                          xmlChar* content)
 {
-    State::of(ctx).sawEntityDeclaration = true;
-    xmlSAX2EntityDecl(ctx, name, type, publicId, systemId, content);
+    State& s = State::of(state);
+    s.sawEntityDeclaration = true;
+    xmlSAX2EntityDecl(s.context, name, type, publicId, systemId, content);
 }
 
 // An external entity is never read, so a document that refers to one cannot be loaded.
-xmlEntityPtr OnGetEntity(void* ctx, const xmlChar* name)
+xmlEntityPtr OnGetEntity(void* state, const xmlChar* name)
 {
-    xmlEntityPtr entity = xmlSAX2GetEntity(ctx, name);
+    State& s = State::of(state);
+    xmlEntityPtr entity = xmlSAX2GetEntity(s.context, name);
     if (entity && (entity->etype == XML_EXTERNAL_GENERAL_PARSED_ENTITY ||
                    entity->etype == XML_EXTERNAL_GENERAL_UNPARSED_ENTITY)) {
-        State& s = State::of(ctx);
         if (!s.stopped()) {
-            s.refuse(ctx, "External entity '" + std::string(View(name)) + "' is not loaded\n");
+            s.refuse("External entity '" + std::string(View(name)) + "' is not loaded\n");
         }
         return nullptr;
     }
     return entity;
 }
 
-void OnError(void* ctx, xmlErrorPtr error)
+void OnError(void* state, xmlErrorPtr error)
 {
-    // Namespace faults (an undeclared prefix such as gx:) do not stop a document from loading.
-    if (!error || error->level < XML_ERR_ERROR || error->domain == XML_FROM_NAMESPACE) {
-        return;
+    if (error) {
+        State::of(state).takeError(*error);
     }
-    State& s = State::of(ctx);
-    if (s.stopped()) {
-        return;
-    }
-    s.failure = {ConversionStatus::ParseError, std::string(View(reinterpret_cast<const xmlChar*>(error->message))),
-                 error->line, error->int2};
-    if (s.failure.description.empty()) {
-        s.failure.description = "Unknown parser error";
-    }
-    s.hitNodeSizeLimit = IsNodeSizeLimit(*error);
-    s.stop(ctx);
+}
+
+// libxml2's own SAX2 handler, which keeps the document type (the entities) in the parser context.
+template <auto Sax2Handler, typename... Args>
+auto ForwardToSax2(void* state, Args... args) -> decltype(Sax2Handler(nullptr, args...))
+{
+    return Sax2Handler(State::of(state).context, args...);
 }
 
 xmlSAXHandler MakeHandler()
 {
     xmlSAXHandler handler;
     std::memset(&handler, 0, sizeof handler);
-    xmlSAXVersion(&handler, 2); // the defaults keep the internal DTD's entities for expansion
-    handler.startElement = nullptr;
-    handler.endElement = nullptr;
+    handler.initialized = XML_SAX2_MAGIC;
+    handler.startDocument = ForwardToSax2<xmlSAX2StartDocument>;
+    handler.endDocument = ForwardToSax2<xmlSAX2EndDocument>;
+    handler.internalSubset = ForwardToSax2<xmlSAX2InternalSubset>;
+    handler.isStandalone = ForwardToSax2<xmlSAX2IsStandalone>;
+    handler.hasInternalSubset = ForwardToSax2<xmlSAX2HasInternalSubset>;
+    handler.hasExternalSubset = ForwardToSax2<xmlSAX2HasExternalSubset>;
+    handler.resolveEntity = ForwardToSax2<xmlSAX2ResolveEntity>;
+    handler.getParameterEntity = ForwardToSax2<xmlSAX2GetParameterEntity>;
+    handler.attributeDecl = ForwardToSax2<xmlSAX2AttributeDecl>;
+    handler.elementDecl = ForwardToSax2<xmlSAX2ElementDecl>;
+    handler.notationDecl = ForwardToSax2<xmlSAX2NotationDecl>;
+    handler.unparsedEntityDecl = ForwardToSax2<xmlSAX2UnparsedEntityDecl>;
+    handler.entityDecl = OnEntityDeclaration;
+    handler.getEntity = OnGetEntity;
     handler.startElementNs = OnStartElement;
     handler.endElementNs = OnEndElement;
     handler.characters = OnCharacters;
@@ -301,128 +350,80 @@ xmlSAXHandler MakeHandler()
     handler.cdataBlock = OnCdataBlock;
     handler.comment = OnComment;
     handler.processingInstruction = OnProcessingInstruction;
-    handler.entityDecl = OnEntityDeclaration;
-    handler.getEntity = OnGetEntity;
-    handler.reference = nullptr;
-    handler.warning = nullptr;
-    handler.error = nullptr;
-    handler.fatalError = nullptr;
     handler.serror = OnError;
     return handler;
 }
 
-// One pass of the push parser: the input is fed to it in chunks.
-class PushPass
+// Routes the errors raised outside the parser (the encoding converters') on this thread to the
+// pass, for as long as it runs.
+class ThreadErrorRoute
 {
 public:
-    // `hugeNodes` lifts libxml2's 10 MB limit on a single CDATA section, comment or processing
-    // instruction; only for a document known to declare no entities of its own.
-    PushPass(XmlEvents& events, bool hugeNodes) : m_state(events)
+    explicit ThreadErrorRoute(ReaderState& state)
+        : m_previous(xmlStructuredError), m_previousContext(xmlStructuredErrorContext)
+    {
+        xmlSetStructuredErrorFunc(&state, OnError);
+    }
+    ~ThreadErrorRoute() { xmlSetStructuredErrorFunc(m_previousContext, m_previous); }
+    ThreadErrorRoute(const ThreadErrorRoute&) = delete;
+    ThreadErrorRoute& operator=(const ThreadErrorRoute&) = delete;
+
+private:
+    xmlStructuredErrorFunc m_previous;
+    void* m_previousContext;
+};
+
+// One pass of libxml2's pull parser, which reads the input through OnRead.
+class PullPass
+{
+public:
+    // `hugeNodes` lifts libxml2's limits (XML_PARSE_HUGE); only for a document known to declare no
+    // entities of its own.
+    PullPass(InputSource& input, XmlEvents& events, ProgressObserver* progress, bool hugeNodes)
+        : m_state(input, events, progress)
     {
         EnsureXmlLibraryReady();
         xmlSAXHandler handler = MakeHandler();
-        m_state.context = xmlCreatePushParserCtxt(&handler, nullptr, nullptr, 0, nullptr);
+        m_state.context = xmlCreateIOParserCtxt(&handler, &m_state, OnRead, OnClose, &m_state, XML_CHAR_ENCODING_NONE);
         if (!m_state.context) {
             throw std::bad_alloc();
         }
-        m_state.context->_private = &m_state;
         xmlCtxtUseOptions(m_state.context, XML_PARSE_NOENT | XML_PARSE_NONET | (hugeNodes ? XML_PARSE_HUGE : 0));
     }
-    ~PushPass()
+    ~PullPass()
     {
-        if (m_state.context->myDoc) {
-            xmlFreeDoc(m_state.context->myDoc);
-        }
+        xmlCtxtReset(m_state.context); // frees the document that holds the entity declarations
         xmlFreeParserCtxt(m_state.context);
     }
-    PushPass(const PushPass&) = delete;
-    PushPass& operator=(const PushPass&) = delete;
+    PullPass(const PullPass&) = delete;
+    PullPass& operator=(const PullPass&) = delete;
 
-    ConversionResult run(InputSource& input, ProgressObserver* progress)
+    ConversionResult run()
     {
-        std::vector<char> chunk(kMaxPiece);
-        for (;;) {
-            if (progress && !progress->update(input.bytesRead(), input.total())) {
-                return {ConversionStatus::Cancelled, "Cancelled"};
-            }
-            std::size_t count = 0;
-            try {
-                count = input.read(chunk);
-            } catch (const InputFailure& e) {
-                return {ConversionStatus::ParseError, e.what(), 0, 0};
-            }
-            if (count == 0 || !feed({chunk.data(), count})) {
-                break;
-            }
+        int outcome = 0;
+        {
+            ThreadErrorRoute route(m_state);
+            outcome = xmlParseDocument(m_state.context);
         }
-        return finish();
-    }
-
-    // True when the parse stopped at the size limit of a single node in a document that declared
-    // no entities: parsing it again with `hugeNodes` is then safe.
-    bool mayRetryWithHugeNodes() const { return m_state.hitNodeSizeLimit && !m_state.sawEntityDeclaration; }
-
-private:
-    bool feed(std::string_view chunk)
-    {
-        m_state.bytesFed += chunk.size();
-        if (!m_state.heldBack.empty()) {
-            return holdBackCdata(chunk);
+        if (m_state.inputFailure) {
+            return *m_state.inputFailure;
         }
-        while (!chunk.empty() && !m_state.stopped()) {
-            if (m_state.insideCdataSection()) {
-                return holdBackCdata(chunk);
-            }
-            const std::size_t piece = std::min(chunk.size(), kMaxPiece);
-            parse(chunk.substr(0, piece));
-            chunk.remove_prefix(piece);
-        }
-        return !m_state.stopped();
-    }
-
-    // While a CDATA section is open, libxml2's push parser hands over one small block per call and
-    // searches its whole buffer for the section's end each time, which grows quadratically with the
-    // section. Holding the input back until the end is in sight lets it find the end in one search.
-    bool holdBackCdata(std::string_view chunk)
-    {
-        std::string& held = m_state.heldBack;
-        const std::size_t searchFrom = held.size() < 2 ? 0 : held.size() - 2;
-        held.append(chunk);
-        if (held.find(kCdataEnd, searchFrom) == std::string::npos) {
-            return true;
-        }
-        const std::string input = std::move(held);
-        held.clear();
-        parse(input);
-        return !m_state.stopped();
-    }
-
-    void parse(std::string_view input)
-    {
-        while (!input.empty() && !m_state.stopped()) {
-            const std::size_t piece = std::min<std::size_t>(input.size(), std::numeric_limits<int>::max());
-            m_state.checkChunk(xmlParseChunk(m_state.context, input.data(), static_cast<int>(piece), 0));
-            input.remove_prefix(piece);
-        }
-    }
-
-    ConversionResult finish()
-    {
-        if (m_state.bytesFed == 0) {
-            // The push parser would call an empty input "extra content"; say what it is.
-            m_state.failure = {ConversionStatus::ParseError, "Document is empty\n", 1, 1};
-        }
-        parse(std::exchange(m_state.heldBack, {}));
-        if (!m_state.stopped()) {
-            m_state.checkChunk(xmlParseChunk(m_state.context, nullptr, 0, 1));
-        }
-        if (!m_state.stopped() && !m_state.context->wellFormed) {
-            m_state.failure = {ConversionStatus::ParseError, "The document is not well-formed",
+        if ((outcome != 0 || m_state.conversionFailed) && !m_state.stopped()) {
+            m_state.failure = {ConversionStatus::ParseError,
+                               m_state.conversionFailed ? kConversionFailed : "The document is not well-formed",
                                xmlSAX2GetLineNumber(m_state.context), xmlSAX2GetColumnNumber(m_state.context)};
         }
         return m_state.failure;
     }
 
+    // True when the parse stopped at one of the limits XML_PARSE_HUGE lifts, in a document that
+    // declared no entities: reading it again with `hugeNodes` is then safe.
+    bool mayRetryWithHugeNodes() const
+    {
+        return m_state.firstErrorCode && IsHugeOptionLimit(*m_state.firstErrorCode) && !m_state.sawEntityDeclaration;
+    }
+
+private:
     ReaderState m_state;
 };
 
@@ -435,22 +436,22 @@ ConversionResult ReadXml(InputSource& input, LineSink& sink, const XmlConsumerFa
     {
         CountingLineSink counted(sink);
         const std::unique_ptr<XmlEvents> consumer = makeConsumer(counted);
-        PushPass first(*consumer, false);
-        ConversionResult result = first.run(input, progress);
+        PullPass first(input, *consumer, progress, false);
+        ConversionResult result = first.run();
         if (result || !first.mayRetryWithHugeNodes()) {
             return result;
         }
         try {
             input.rewind();
-        } catch (const InputFailure&) {
-            return result; // a pipe cannot be read twice
+        } catch (const InputFailure& e) {
+            return {ConversionStatus::ParseError, e.what(), 0, 0};
         }
         alreadyWritten = counted.count();
     }
     SkippingLineSink rest(sink, alreadyWritten);
     const std::unique_ptr<XmlEvents> consumer = makeConsumer(rest);
-    PushPass second(*consumer, true);
-    return second.run(input, progress);
+    PullPass second(input, *consumer, progress, true);
+    return second.run();
 }
 
 } // namespace plexaroute

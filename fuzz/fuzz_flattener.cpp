@@ -1,22 +1,31 @@
 // SPDX-License-Identifier: MIT
 // libFuzzer entry over the flattener. An input is a document, optionally followed by a NUL byte
 // and the run's options: one byte whose lowest bit picks UTF-8 output (windows-1252 otherwise),
-// one byte for where the document is split in two feeds (as a fraction of its length), then the
-// delimiter. Without options (a plain KML file from the seed corpus) the delimiter is ",", the
-// output UTF-8 and the split in the middle.
-// A document is flattened whole, and again in two pieces through the encoder: when both succeed
-// they must give the same lines, and the UTF-8 output must be exactly those lines.
+// one byte for the largest piece the input gives per read, then the delimiter. Without options (a
+// plain KML file from the seed corpus) the delimiter is ",", the output UTF-8 and the pieces whole.
+// The document is flattened through the encoder, read in pieces; when that succeeds and libxml2's
+// tree parser also reads the document, the lines must be those of a small reference flattener over
+// the tree (adjacent CDATA sections joined, as the tree joins them), and the UTF-8 output must be
+// exactly the lines.
 #include "byte_sink.h"
 #include "encoding_line_sink.h"
+#include "flat_lines.h"
 #include "flattener.h"
+#include "input_source.h"
+#include "libxml2_reader.h"
+#include "trickle_source.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <optional>
 #include <string>
 #include <string_view>
 
 using namespace plexaroute;
+using plexaroute::testing::TrickleSource;
 
 namespace {
 
@@ -34,7 +43,7 @@ private:
 struct FuzzRun
 {
     OutputEncoding encoding;
-    std::size_t split;
+    std::size_t piece;
     std::string_view delimiter;
     std::string_view document;
 };
@@ -43,45 +52,162 @@ FuzzRun ReadRun(std::string_view data)
 {
     const std::size_t optionsStart = data.rfind('\0');
     if (optionsStart == std::string_view::npos || data.size() - optionsStart < 3) {
-        return {OutputEncoding::Utf8, data.size() / 2, ",", data};
+        return {OutputEncoding::Utf8, data.size() + 1, ",", data};
     }
     const std::string_view options = data.substr(optionsStart + 1);
-    const std::string_view document = data.substr(0, optionsStart);
     const auto encodingBits = static_cast<unsigned char>(options[0]);
-    const auto splitFraction = static_cast<unsigned char>(options[1]);
-    return {(encodingBits & 1) ? OutputEncoding::Utf8 : OutputEncoding::Windows1252,
-            document.size() * splitFraction / 255, options.substr(2), document};
+    const auto piece = static_cast<unsigned char>(options[1]);
+    return {(encodingBits & 1) ? OutputEncoding::Utf8 : OutputEncoding::Windows1252, std::size_t{piece} + 1,
+            options.substr(2), data.substr(0, optionsStart)};
 }
 
-// Gives the document in reads of at most `split` bytes (at least one); the source's full reads
-// must hide that from the parser.
-class TrickleSource : public MemorySource
+// The flattened lines built from libxml2's tree of the document, by the rules as the user knows
+// them; nothing when the tree holds a node the rules do not cover (an unexpanded entity).
+class ReferenceFlattener
 {
 public:
-    TrickleSource(std::string_view document, std::size_t split)
-        : MemorySource(document), m_piece(std::max<std::size_t>(split, 1))
-    {
-    }
+    explicit ReferenceFlattener(std::string_view delimiter) : m_delimiter(delimiter) {}
 
-protected:
-    std::size_t readSome(std::span<char> buffer) override
+    std::optional<std::string> flatten(std::string_view document)
     {
-        return MemorySource::readSome(buffer.first(std::min(buffer.size(), m_piece)));
+        xmlDocPtr tree =
+            xmlReadMemory(document.data(), static_cast<int>(document.size()), nullptr, nullptr,
+                          XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        if (!tree) {
+            return std::nullopt;
+        }
+        const xmlNodePtr root = xmlDocGetRootElement(tree);
+        if (root) {
+            element(root, Name(root), true);
+        }
+        xmlFreeDoc(tree);
+        return m_comparable ? std::optional(m_lines) : std::nullopt;
     }
 
 private:
-    std::size_t m_piece;
+    static std::string Name(xmlNodePtr node)
+    {
+        const std::string local = reinterpret_cast<const char*>(node->name);
+        return node->ns && node->ns->prefix ? reinterpret_cast<const char*>(node->ns->prefix) + (":" + local) : local;
+    }
+
+    static std::string Content(xmlNodePtr node)
+    {
+        return node->content ? reinterpret_cast<const char*>(node->content) : "";
+    }
+
+    static bool IsBlank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
+
+    static std::string WithoutCarriageReturnReferences(std::string text)
+    {
+        for (std::size_t at = text.find("&#13;"); at != std::string::npos; at = text.find("&#13;", at)) {
+            text.erase(at, 5);
+        }
+        return text;
+    }
+
+    void line(const std::string& path, const std::string& rest) { m_lines += path + m_delimiter + rest + "\r\n"; }
+
+    // Writes the lines of an element's children, then its own line when none of them counts.
+    void element(xmlNodePtr node, const std::string& path, bool isRoot)
+    {
+        bool hasChildren = false;
+        for (xmlNodePtr child = node->children; child; child = child->next) {
+            switch (child->type) {
+            case XML_ELEMENT_NODE:
+                hasChildren = true;
+                element(child, path + m_delimiter + Name(child), false);
+                break;
+            case XML_TEXT_NODE: {
+                std::string text = Content(child);
+                while (child->next && child->next->type == XML_TEXT_NODE) {
+                    child = child->next;
+                    text += Content(child);
+                }
+                if (!IsBlank(text)) {
+                    hasChildren = true;
+                    line(path, WithoutCarriageReturnReferences(text));
+                }
+                break;
+            }
+            case XML_CDATA_SECTION_NODE:
+                hasChildren = true;
+                line(path, "#cdata-section" + m_delimiter + Content(child));
+                break;
+            case XML_COMMENT_NODE:
+                hasChildren = true;
+                line(path, "#comment" + m_delimiter + Content(child));
+                break;
+            case XML_PI_NODE:
+                hasChildren = true;
+                line(path, Name(child) + m_delimiter + Content(child));
+                break;
+            default:
+                m_comparable = false;
+            }
+        }
+        if (!hasChildren && !isRoot) {
+            m_lines += path + m_delimiter + "\r\n";
+        }
+    }
+
+    std::string m_delimiter;
+    std::string m_lines;
+    bool m_comparable = true;
 };
 
-ConversionResult FlattenInTwoFeeds(const FuzzRun& run, StringByteSink& output)
+// libxml2's tree joins adjacent CDATA sections into one node; the lines compared with the tree are
+// made with the same join, and otherwise as FlatLines makes them.
+class JoiningAdjacentCdata : public XmlEvents
 {
-    EncodingLineSink encoder(output, run.encoding);
-    TrickleSource input(run.document, run.split);
-    ConversionResult result = FlattenSource(input, encoder, run.delimiter);
-    if (result) {
-        encoder.flush();
+public:
+    JoiningAdjacentCdata(LineSink& sink, std::string_view delimiter) : m_lines(sink, delimiter) {}
+
+    void startElement(std::string_view prefix, std::string_view localName,
+                      std::span<const XmlAttribute> attributes) override
+    {
+        m_afterCdata = false;
+        m_lines.startElement(prefix, localName, attributes);
     }
-    return result;
+    void endElement() override
+    {
+        m_afterCdata = false;
+        m_lines.endElement();
+    }
+    void text(std::string_view piece) override
+    {
+        m_afterCdata = false;
+        m_lines.text(piece);
+    }
+    void cdata(std::string_view piece, bool opensSection) override
+    {
+        m_lines.cdata(piece, opensSection && !m_afterCdata);
+        m_afterCdata = true;
+    }
+    void comment(std::string_view value) override
+    {
+        m_afterCdata = false;
+        m_lines.comment(value);
+    }
+    void processingInstruction(std::string_view target, std::string_view data) override
+    {
+        m_afterCdata = false;
+        m_lines.processingInstruction(target, data);
+    }
+
+private:
+    FlatLines m_lines;
+    bool m_afterCdata = false;
+};
+
+std::string LinesWithCdataJoined(const FuzzRun& run)
+{
+    std::string lines;
+    MemorySource input(run.document);
+    StringLineSink sink(lines);
+    ReadXml(input, sink,
+            [&](LineSink& passSink) { return std::make_unique<JoiningAdjacentCdata>(passSink, run.delimiter); });
+    return lines;
 }
 
 } // namespace
@@ -89,15 +215,27 @@ ConversionResult FlattenInTwoFeeds(const FuzzRun& run, StringByteSink& output)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const FuzzRun run = ReadRun({reinterpret_cast<const char*>(data), size});
-    std::string whole;
-    const ConversionResult wholeResult = FlattenString(run.document, run.delimiter, whole);
     StringByteSink encoded;
-    const ConversionResult splitResult = FlattenInTwoFeeds(run, encoded);
-    if (wholeResult.status != ConversionStatus::Ok || splitResult.status != ConversionStatus::Ok) {
-        return 0;
+    std::string lines;
+    {
+        EncodingLineSink encoder(encoded, run.encoding);
+        TrickleSource input(run.document, run.piece);
+        if (!FlattenSource(input, encoder, run.delimiter)) {
+            return 0;
+        }
+        encoder.flush();
+        MemorySource again(run.document);
+        StringLineSink sink(lines);
+        if (!FlattenSource(again, sink, run.delimiter)) {
+            std::abort(); // reading in pieces changed the verdict
+        }
     }
-    if (run.encoding == OutputEncoding::Utf8 && encoded.bytes() != whole) {
-        std::abort(); // feeding in pieces or encoding changed the lines
+    if (run.encoding == OutputEncoding::Utf8 && encoded.bytes() != lines) {
+        std::abort(); // the encoder changed the lines
+    }
+    const std::optional<std::string> reference = ReferenceFlattener(run.delimiter).flatten(run.document);
+    if (reference && *reference != LinesWithCdataJoined(run)) {
+        std::abort(); // the flattener and the reference over libxml2's tree disagree
     }
     return 0;
 }

@@ -4,10 +4,10 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config
-    libxml2-dev qt6-base-dev libcli11-dev libgtest-dev
+    libxml2-dev libzip-dev qt6-base-dev libcli11-dev libgtest-dev
     xvfb xauth imagemagick xml2 clang libclang-rt-14-dev
     fonts-liberation
-    bc time
+    bc time zip
     help2man bash-completion file dpkg-dev man-db lintian desktop-file-utils appstream
     openbox x11-utils
 )

@@ -122,7 +122,7 @@ TEST(BatchInputs, DeletedBetweenListingAndConvertingIsAParseError)
     const std::string gone = folder.write("b.kml", kDocument);
     folder.write("c.kml", kDocument);
     std::vector<BatchItem> items =
-        Items(ExpandFolderArguments({folder.path()}, "kml", [](const std::string& line) { ADD_FAILURE() << line; }));
+        Items(ExpandFolderArguments({folder.path()}, {"kml"}, [](const std::string& line) { ADD_FAILURE() << line; }));
     ASSERT_EQ(items.size(), 3u);
     std::filesystem::remove(gone);
     EXPECT_EQ(FailuresOfBatch(items),

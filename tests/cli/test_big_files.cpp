@@ -28,9 +28,13 @@ protected:
 };
 
 // Converts `input` into the folder with kml2csv and returns the run, memory measured.
-ProgramRun Convert(const TempFolder& folder, const std::string& input)
+ProgramRun Convert(const TempFolder& folder, const std::string& input, const std::string& format = "")
 {
-    const ProgramRun run = RunMeasuringMemory({KML2CSV_PATH, "-o", folder.path(), "--encoding", "utf-8", input});
+    std::vector<std::string> arguments = {KML2CSV_PATH, "-o", folder.path(), "--encoding", "utf-8", input};
+    if (!format.empty()) {
+        arguments.insert(arguments.begin() + 1, format);
+    }
+    const ProgramRun run = RunMeasuringMemory(arguments);
     std::printf("%s: exit %d, peak memory %ld MiB\n", input.c_str(), run.exitCode, run.maxRssKb / 1024);
     return run;
 }
@@ -56,7 +60,28 @@ TEST_F(BigFiles, OneGibibyteTextValueConvertsInMemoryBoundedByTheValue)
     }
 }
 
-TEST_F(BigFiles, FourGibibyteFileConvertsInSmallMemory)
+// Beyond what libxml2 reads even with its limits lifted (1,000,000,000 bytes in one CDATA section):
+// a clear refusal with libxml2's reason, never a wrong or partial output.
+TEST_F(BigFiles, OneGibibyteCdataSectionIsRefusedWithoutOutput)
+{
+    TempFolder folder;
+    const std::string input = folder.file("cdata.xml");
+    {
+        std::ofstream out(input, std::ios::binary);
+        out << "<a><b>1</b><![CDATA[";
+        const std::string block(1 << 20, 'c');
+        for (std::uintmax_t written = 0; written < kGiB; written += block.size()) {
+            out << block;
+        }
+        out << "]]></a>";
+    }
+    const ProgramRun run = Convert(folder, input);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("error:CData section too big found"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(folder.file("cdata.csv")));
+}
+
+TEST_F(BigFiles, FourGibibyteFileConvertsInSmallMemoryInEitherFormat)
 {
     TempFolder folder;
     const std::string input = folder.file("large.kml");
@@ -68,6 +93,13 @@ TEST_F(BigFiles, FourGibibyteFileConvertsInSmallMemory)
     EXPECT_GT(std::filesystem::file_size(folder.file("large.csv")), kGiB);
     if (!kUnderAddressSanitizer) {
         EXPECT_LT(run.maxRssKb, 64 * 1024);
+    }
+    // The table keeps its rows until the header is known: in a temporary file, not in memory.
+    const ProgramRun table = Convert(folder, input, "--table");
+    ASSERT_EQ(table.exitCode, 0) << table.err;
+    EXPECT_GT(std::filesystem::file_size(folder.file("large.csv")), kGiB / 4);
+    if (!kUnderAddressSanitizer) {
+        EXPECT_LT(table.maxRssKb, 64 * 1024);
     }
 }
 

@@ -90,6 +90,92 @@ TEST(Kml2csv, LaterInputWinsASharedOutputWithSeveralJobs)
     }
 }
 
+constexpr const char* kPlaces =
+    "<kml><Folder><name>Lyon</name><Placemark><name>Halles, \"Paul Bocuse\"</name><Point><coordinates>4.85,45.76"
+    "</coordinates></Point></Placemark><Placemark><name>Z\u00FCrich \u20AC</name></Placemark></Folder></kml>";
+constexpr const char* kTableHeader =
+    "folder,name,description,timestamp,begin,end,geometry,longitude,latitude,altitude,wkt";
+
+struct OutputCase
+{
+    const char* name;
+    const char* arguments; // the input is places.kml, or standard input for -
+    const char* expected;  // the bytes of places.csv, or of standard output for -
+};
+
+class Kml2csvOutputs : public ::testing::TestWithParam<OutputCase>
+{
+};
+
+TEST_P(Kml2csvOutputs, WriteTheChosenFormatAndEncoding)
+{
+    TempFolder folder;
+    folder.write("places.kml", kPlaces);
+    const ToolRun run = Kml2csv(folder, GetParam().arguments, kPlaces);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const bool standardOutput = std::string_view(GetParam().arguments).ends_with(" -");
+    EXPECT_EQ(standardOutput ? run.out : ReadFile(folder.file("places.csv")), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Kml2csvOutputs,
+    ::testing::Values(
+        OutputCase{"TableInWindows1252", "--table places.kml",
+                   "folder,name,description,timestamp,begin,end,geometry,longitude,latitude,altitude,wkt\r\n"
+                   "Lyon,\"Halles, \"\"Paul Bocuse\"\"\",,,,,Point,4.85,45.76,,POINT (4.85 45.76)\r\n"
+                   "Lyon,Z\xFCrich \x80,,,,,,,,,\r\n"},
+        OutputCase{"TableWithOwnDelimiterToStandardOutput", "--table -d ' | ' --encoding utf-8 -",
+                   "folder | name | description | timestamp | begin | end | geometry | longitude | latitude | "
+                   "altitude | wkt\r\nLyon | \"Halles, \"\"Paul Bocuse\"\"\" |  |  |  |  | Point | 4.85 | 45.76 |  | "
+                   "\"POINT (4.85 45.76)\"\r\nLyon | \"Z\u00FCrich \u20AC\" |  |  |  |  |  |  |  |  | \r\n"},
+        OutputCase{"FlattenedWithByteOrderMark", "--encoding utf-8-bom -d semicolon places.kml",
+                   "\xEF\xBB\xBFkml;Folder;name;Lyon\r\nkml;Folder;Placemark;name;Halles, \"Paul Bocuse\"\r\n"
+                   "kml;Folder;Placemark;Point;coordinates;4.85,45.76\r\nkml;Folder;Placemark;name;Z\u00FCrich "
+                   "\u20AC\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Kml2csv, UnreadableCoordinatesAreToldOncePerFileAndTheFileConverts)
+{
+    TempFolder folder;
+    const std::string sloppy = "<kml><Placemark><name>Pier</name><Point><coordinates>4.85;45.76</coordinates>"
+                               "</Point></Placemark><Placemark><LineString><coordinates>1 2</coordinates>"
+                               "</LineString></Placemark></kml>";
+    folder.write("a.kml", sloppy);
+    folder.write("b.kml", kPlaces);
+    const std::string notice =
+        ": Placemark 1 (\"Pier\") has coordinates that cannot be read: \"4.85;45.76\". Its row is "
+        "written with wkt, longitude, latitude and altitude left empty. So are the rows of 1 "
+        "more placemarks whose coordinates cannot be read.\n";
+    const ToolRun run = Kml2csv(folder, "--table --encoding utf-8 a.kml b.kml");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "a.kml" + notice);
+    EXPECT_EQ(ReadFile(folder.file("a.csv")),
+              std::string(kTableHeader) + "\r\n,Pier,,,,,Point,,,,\r\n,,,,,,LineString,,,,\r\n");
+    const ToolRun piped = Kml2csv(folder, "--table -", sloppy);
+    EXPECT_EQ(piped.exitCode, 0);
+    EXPECT_EQ(piped.err, "standard input" + notice);
+}
+
+TEST(Kml2csv, TableCharacterOutsideWindows1252FailsTheFileNamingTheWayOut)
+{
+    TempFolder folder;
+    folder.write("cn.kml", "<kml><Placemark><name>\u4E2D</name></Placemark></kml>");
+    const ToolRun run = Kml2csv(folder, "--table cn.kml");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "Cannot write cn.csv: The character \"\u4E2D\" (U+4E2D) cannot be written in windows-1252; "
+                       "choose UTF-8 to write it. It comes from output line 2: ,\u4E2D,,,,,,,,,\n");
+    EXPECT_EQ(folder.listing(), ".stderr .stdin .stdout cn.kml");
+}
+
+TEST(Kml2csv, HelpListsTheTableAndTheEncodings)
+{
+    TempFolder folder;
+    const ToolRun run = Kml2csv(folder, "--help");
+    EXPECT_NE(run.out.find("--table"), std::string::npos);
+    EXPECT_NE(run.out.find("{windows-1252,utf-8,utf-8-bom}"), std::string::npos);
+}
+
 struct RecursiveCase
 {
     const char* arguments;
@@ -105,7 +191,7 @@ TEST_P(Kml2csvRecursive, ExpandsFoldersAsTheFolderScanDoes)
 {
     TempFolder folder;
     for (const char* name : {"top/b.kml", "top/sub/A.KML", "top/sub/deeper/c.kml", "top/e.xml", "top/~lock.kml",
-                             "top/.dot.kml", "top/Z/z.kml", "single.xml"}) {
+                             "top/.dot.kml", "top/Z/z.kml", "single.xml", "top/d.KMZ", "top/sub/f.kmz"}) {
         std::filesystem::create_directories(std::filesystem::path(folder.file(name)).parent_path());
         folder.write(name, "<broken");
     }
@@ -120,13 +206,15 @@ TEST_P(Kml2csvRecursive, ExpandsFoldersAsTheFolderScanDoes)
     EXPECT_EQ(reported, GetParam().failedInOrder);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Kml2csvRecursive,
-                         ::testing::Values(RecursiveCase{"-r top single.xml", "top/b.kml\ntop/sub/A.KML\ntop/Z/z.kml\n"
-                                                                              "top/sub/deeper/c.kml\nsingle.xml\n"},
-                                           RecursiveCase{"--recursive --ext '*' top",
-                                                         "top/b.kml\ntop/e.xml\ntop/sub/A.KML\ntop/Z/z.kml\n"
-                                                         "top/sub/deeper/c.kml\n"},
-                                           RecursiveCase{"--ext xml top/sub", "top/sub\n"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, Kml2csvRecursive,
+    ::testing::Values(RecursiveCase{"-r top single.xml", "top/b.kml\ntop/d.KMZ\ntop/sub/A.KML\ntop/sub/f.kmz\n"
+                                                         "top/Z/z.kml\ntop/sub/deeper/c.kml\nsingle.xml\n"},
+                      RecursiveCase{"--recursive --ext '*' top", "top/b.kml\ntop/d.KMZ\ntop/e.xml\ntop/sub/A.KML\n"
+                                                                 "top/sub/f.kmz\ntop/Z/z.kml\ntop/sub/deeper/c.kml\n"},
+                      RecursiveCase{"--ext xml top/sub", "top/sub\n"},
+                      RecursiveCase{"-r --ext kmz,xml top", "top/d.KMZ\ntop/e.xml\ntop/sub/f.kmz\n"},
+                      RecursiveCase{"-r --ext kml top/sub", "top/sub/A.KML\ntop/sub/deeper/c.kml\n"}));
 
 struct UsageCase
 {

@@ -551,8 +551,27 @@ private slots:
             });
         CONVERT(window);
         QCOMPARE(window.dialogs().shown(),
-                 (Shown{Notice("The coordinates of b could not be read."),
+                 (Shown{Notice(q(window.file("b.kml") + ": The coordinates of b could not be read.")),
                         Notice(q(ParseErrorMessage(window.file("c.kml"), malformed))), Notice("Done.")}));
+    }
+
+    // The real engine: a table whose placemark has coordinates that cannot be read is written, and
+    // the window says so, naming the file.
+    void aTableWithUnreadableCoordinatesIsWrittenAndTold()
+    {
+        RunWindow window;
+        window.choose(SaveOption::BesideInput);
+        window.form().options()->formatOption(OutputFormat::Table)->setChecked(true);
+        window.add("t.kml", "<kml><Placemark><name>P</name><Point><coordinates>1;2</coordinates></Point>"
+                            "</Placemark></kml>");
+        CONVERT(window);
+        const Shown& shown = window.dialogs().shown();
+        QCOMPARE(shown.size(), 2);
+        QVERIFY2(shown[0].text.startsWith(q(window.file("t.kml") + ": Placemark 1 (\"P\")")),
+                 qPrintable(shown[0].text));
+        QCOMPARE(shown[1], Notice("Done."));
+        const std::string table = ReadFile(window.file("t.csv"));
+        QVERIFY2(table.find(";P;;;;;Point;;;;\r\n") != std::string::npos, table.c_str());
     }
 
     void theChosenOptionsReachTheConversion_data()
@@ -591,7 +610,6 @@ private slots:
         QCOMPARE(int(used.format), format);
         QCOMPARE(int(used.encoding), encoding);
     }
-
 };
 
 QTEST_MAIN(ConversionRunTest)

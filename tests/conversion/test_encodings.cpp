@@ -103,8 +103,8 @@ TEST(OutputEncodings, UnrepresentableCharacterFailsNamingItAndItsLine)
     const ConversionResult result = ConvertFile(input, output, {});
     EXPECT_EQ(result.status, ConversionStatus::WriteError);
     EXPECT_EQ(result.description, "Cannot write " + output +
-                                      ": The character \"\u4E2D\" (U+4E2D) cannot be written in windows-1252; it "
-                                      "comes from output line 2: a,c,x\u4E2D");
+                                      ": The character \"\u4E2D\" (U+4E2D) cannot be written in windows-1252; "
+                                      "choose UTF-8 to write it. It comes from output line 2: a,c,x\u4E2D");
     EXPECT_EQ(ReadFile(output), "earlier");
     EXPECT_EQ(folder.listing(), "in.csv in.kml");
 }
@@ -138,8 +138,8 @@ TEST(OutputEncodings, UnrepresentableCharacterAtEveryOffsetOfAWordIsNamed)
             sink.line({"a,", before, "\u4E2Dz", "\r\n"}, LineKind::Text);
             ADD_FAILURE() << "offset " << offset << ": no failure";
         } catch (const WriteFailure& e) {
-            EXPECT_EQ(std::string(e.what()), "The character \"\u4E2D\" (U+4E2D) cannot be written in windows-1252; it "
-                                             "comes from output line 1: a," +
+            EXPECT_EQ(std::string(e.what()), "The character \"\u4E2D\" (U+4E2D) cannot be written in windows-1252; "
+                                             "choose UTF-8 to write it. It comes from output line 1: a," +
                                                  before + "\u4E2Dz")
                 << "offset " << offset;
         }

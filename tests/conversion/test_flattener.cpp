@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "flattener.h"
+#include "trickle_source.h"
 
 #include <gtest/gtest.h>
 #include <string>
 
 using namespace plexaroute;
+using plexaroute::testing::TrickleSource;
 
 namespace {
 
@@ -99,28 +101,21 @@ TEST(Flattener, BlankTextAtEveryLengthAroundEightSpaces)
     }
 }
 
-// Gives one byte per read, as a slow pipe may.
-class TrickleSource : public MemorySource
-{
-public:
-    using MemorySource::MemorySource;
-
-protected:
-    std::size_t readSome(std::span<char> buffer) override { return MemorySource::readSome(buffer.first(1)); }
-};
-
 TEST(Flattener, ReadOneByteAtATimeGivesTheSameLines)
 {
     std::string output;
     StringLineSink sink(output);
-    TrickleSource input(kTrip);
+    TrickleSource input(kTrip, 1);
     ASSERT_TRUE(FlattenSource(input, sink, ","));
     EXPECT_EQ(output, Flatten(kTrip));
 }
 
+// A long section reaches the lines as one node even when it holds "<![CDATA[", which a reader that
+// looked for the start of a section in the bytes before a block took for a second section; two
+// adjacent sections stay two.
 TEST(Flattener, LongCdataDeliveredInBlocksIsOneNode)
 {
-    const std::string value(100000, 'v');
+    const std::string value = std::string(291, 'x') + "<![CDATA[" + std::string(400000, 'y');
     EXPECT_EQ(Flatten("<a><![CDATA[" + value + "]]><![CDATA[w]]></a>"),
               "a,#cdata-section," + value + "\r\na,#cdata-section,w\r\n");
 }

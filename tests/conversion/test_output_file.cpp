@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace plexaroute;
@@ -59,6 +60,7 @@ struct FailedConversionCase
     const char* document;
     ConversionStatus status;
     bool cancel;
+    OutputFormat format = OutputFormat::Flattened;
 };
 
 // Names the case in test listings instead of a byte dump.
@@ -77,7 +79,9 @@ TEST_P(FailedConversion, LeavesTheEarlierOutputAndNoTemporaryFile)
     const std::string input = folder.write("a.kml", std::string(GetParam().document));
     const std::string output = folder.write("a.csv", "earlier");
     CancelAtOnce cancel;
-    const ConversionResult result = ConvertFile(input, output, {}, GetParam().cancel ? &cancel : nullptr);
+    ConversionOptions options;
+    options.format = GetParam().format;
+    const ConversionResult result = ConvertFile(input, output, options, GetParam().cancel ? &cancel : nullptr);
     EXPECT_EQ(result.status, GetParam().status);
     EXPECT_EQ(ReadFile(output), "earlier");
     EXPECT_EQ(folder.listing(), "a.csv a.kml");
@@ -87,8 +91,23 @@ INSTANTIATE_TEST_SUITE_P(
     Table, FailedConversion,
     ::testing::Values(FailedConversionCase{"MalformedLate", "<a><b>1</b><c>2</c>", ConversionStatus::ParseError, false},
                       FailedConversionCase{"Unrepresentable", "<a>\u4E2D</a>", ConversionStatus::WriteError, false},
-                      FailedConversionCase{"Cancelled", "<a>1</a>", ConversionStatus::Cancelled, true}),
+                      FailedConversionCase{"Cancelled", "<a>1</a>", ConversionStatus::Cancelled, true},
+                      FailedConversionCase{"TableMalformedLate", "<a><Placemark/><c>2</c>",
+                                           ConversionStatus::ParseError, false, OutputFormat::Table},
+                      FailedConversionCase{"TableUnrepresentable", "<a><Placemark><name>\u4E2D</name></Placemark></a>",
+                                           ConversionStatus::WriteError, false, OutputFormat::Table},
+                      FailedConversionCase{"TableCancelled", "<a><Placemark/></a>", ConversionStatus::Cancelled, true,
+                                           OutputFormat::Table}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A processing instruction without data has no text at all: its line still goes through the
+// encoder's copies (the sanitizer build checks them).
+TEST(ConvertFile, InstructionWithoutData)
+{
+    TempFolder folder;
+    ASSERT_TRUE(ConvertFile(folder.write("a.kml", "<a><?bare?></a>"), folder.file("a.csv"), {}));
+    EXPECT_EQ(ReadFile(folder.file("a.csv")), "a,bare,\r\n");
+}
 
 TEST(ConvertFile, UnreadableInputTouchesNothing)
 {
@@ -167,6 +186,28 @@ TEST(ConvertStream, FailingSinkGivesAWriteErrorAndNoCommit)
     EXPECT_EQ(result.status, ConversionStatus::WriteError);
     EXPECT_EQ(result.description, "No space left on device");
     EXPECT_FALSE(sink.committed());
+}
+
+// A name over libxml2's default limit makes the reader read the document a second time: standard
+// input from a pipe, given a byte at a time, is read again from the copy kept of it.
+TEST(ConvertStream, PipeIsReadAgainForTheSecondReading)
+{
+    const std::string name(60000, 'n');
+    const std::string document = "\xEF\xBB\xBF<a>\r\n<b>1\r\n2</b><" + name + "/></a>";
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    std::thread writer([&] {
+        for (const char c : document) {
+            ASSERT_EQ(::write(ends[1], &c, 1), 1);
+        }
+        ::close(ends[1]);
+    });
+    FailingByteSink sink(1 << 20);
+    const ConversionResult result = ConvertStream(ends[0], sink, {});
+    writer.join();
+    ::close(ends[0]);
+    ASSERT_TRUE(result) << result.description;
+    EXPECT_EQ(sink.written(), "a,b,1\n2\r\na," + name + ",\r\n");
 }
 
 TEST(WriteTextFile, WritesExactlyTheText)

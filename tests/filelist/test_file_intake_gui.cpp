@@ -178,7 +178,7 @@ private slots:
 
         window.addFiles();
 
-        const Shown dialog{"openFiles", "Add File(s) - Hold Ctrl to select multiple files", "KML Files (*.kml)"};
+        const Shown dialog{"openFiles", "Add File(s) - Hold Ctrl to select multiple files", "KML Files (*.kml *.kmz)"};
         QCOMPARE(window.dialogs().shown(), QList<Shown>{dialog});
         QCOMPARE(window.rows(), QStringList{"/data/b.kml"} + expected);
     }

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plexaroute {
+
+// Writes the fields of a row as RFC 4180 has them, with any text as the delimiter: a field is
+// enclosed in double quotes when it holds a character of the delimiter, a double quote, CR or LF,
+// or begins or ends with a space; a double quote inside is doubled.
+class CsvFieldWriter
+{
+public:
+    explicit CsvFieldWriter(std::string_view delimiter);
+
+    // Appends `value` to `row` as one field; the caller puts the delimiter between fields.
+    void appendField(std::string& row, std::string_view value) const;
+
+    const std::string& delimiter() const { return m_delimiter; }
+
+private:
+    bool needsQuotes(std::string_view value) const;
+
+    std::string m_delimiter;
+    std::array<bool, 256> m_specialAscii{};     // by byte: the ASCII characters that call for quotes
+    std::vector<std::string> m_otherCharacters; // the delimiter's other characters, in UTF-8
+};
+
+} // namespace plexaroute

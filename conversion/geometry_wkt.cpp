@@ -1,0 +1,227 @@
+// SPDX-License-Identifier: MIT
+#include "geometry_wkt.h"
+
+#include <array>
+#include <utility>
+
+namespace plexaroute {
+namespace {
+
+constexpr std::array<std::pair<std::string_view, GeometryType>, 8> kGeometryNames = {{
+    {"Point", GeometryType::Point},
+    {"LineString", GeometryType::LineString},
+    {"LinearRing", GeometryType::LinearRing},
+    {"Polygon", GeometryType::Polygon},
+    {"MultiGeometry", GeometryType::MultiGeometry},
+    {"Model", GeometryType::Model},
+    {"Track", GeometryType::Track},
+    {"MultiTrack", GeometryType::MultiTrack},
+}};
+
+std::string_view Keyword(GeometryType type)
+{
+    switch (type) {
+    case GeometryType::Point:
+    case GeometryType::Model:
+        return "POINT";
+    case GeometryType::Polygon:
+        return "POLYGON";
+    case GeometryType::MultiGeometry:
+        return "GEOMETRYCOLLECTION";
+    case GeometryType::MultiTrack:
+        return "MULTILINESTRING";
+    default:
+        return "LINESTRING";
+    }
+}
+
+// Whether the children of a geometry are written with their own keyword (a collection's members)
+// or as bare coordinate lists (a polygon's rings, a multi-track's tracks).
+bool ChildrenTagged(GeometryType type)
+{
+    return type == GeometryType::MultiGeometry;
+}
+
+} // namespace
+
+std::optional<GeometryType> GeometryTypeOf(std::string_view localName)
+{
+    for (const auto& [name, type] : kGeometryNames) {
+        if (name == localName) {
+            return type;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string_view GeometryName(GeometryType type)
+{
+    for (const auto& [name, named] : kGeometryNames) {
+        if (named == type) {
+            return name;
+        }
+    }
+    return {};
+}
+
+void GeometryWkt::clear()
+{
+    m_count = 0;
+    m_open = kNone;
+}
+
+void GeometryWkt::open(GeometryType type, bool outerRing)
+{
+    if (m_count == m_nodes.size()) {
+        m_nodes.emplace_back();
+    }
+    const std::size_t index = m_count++;
+    Node& node = m_nodes[index];
+    node.type = type;
+    node.outerRing = outerRing;
+    node.located = false;
+    node.written = true;
+    node.parent = m_open;
+    node.firstChild = node.lastChild = node.nextSibling = node.outerChild = kNone;
+    node.tuplesWithin = 0;
+    node.allWithinHaveAltitude = true;
+    node.tuples.clear();
+    if (m_open != kNone) {
+        Node& parent = m_nodes[m_open];
+        if (parent.lastChild == kNone) {
+            parent.firstChild = index;
+        } else {
+            m_nodes[parent.lastChild].nextSibling = index;
+        }
+        parent.lastChild = index;
+        if (outerRing) {
+            node.written = parent.outerChild == kNone;
+            parent.outerChild = node.written ? index : parent.outerChild;
+        }
+    }
+    m_open = index;
+}
+
+void GeometryWkt::close()
+{
+    Node& node = m_nodes[m_open];
+    node.tuplesWithin += node.tuples.count;
+    node.allWithinHaveAltitude = node.allWithinHaveAltitude && node.tuples.allHaveAltitude;
+    m_open = node.parent;
+    if (m_open != kNone && node.written) {
+        Node& parent = m_nodes[m_open];
+        parent.tuplesWithin += node.tuplesWithin;
+        parent.allWithinHaveAltitude = parent.allWithinHaveAltitude && node.allWithinHaveAltitude;
+    }
+}
+
+CoordinateTuples& GeometryWkt::tuples()
+{
+    return m_nodes[m_open].tuples;
+}
+
+void GeometryWkt::markLocated()
+{
+    m_nodes[m_open].located = true;
+}
+
+bool GeometryWkt::isUnlocatedModel() const
+{
+    return !empty() && type() == GeometryType::Model && !m_nodes.front().located;
+}
+
+const CoordinateTuples* GeometryWkt::pointTuples() const
+{
+    if (empty() || (type() != GeometryType::Point && type() != GeometryType::Model)) {
+        return nullptr;
+    }
+    return &m_nodes.front().tuples;
+}
+
+void GeometryWkt::writeWkt(std::string& out) const
+{
+    const Node& root = m_nodes.front();
+    const bool withZ = root.tuplesWithin > 0 && root.allWithinHaveAltitude;
+    // Geometries nest as deep as the document does: an explicit stack, not recursion.
+    struct Open
+    {
+        std::size_t node;
+        std::size_t next; // the next part to write, kNone when all are written
+        bool first;
+    };
+    std::vector<Open> open;
+    if (writeStart(0, withZ, true, out)) {
+        open.push_back({0, firstWritten(root), true});
+    }
+    while (!open.empty()) {
+        const Open step = open.back();
+        if (step.next == kNone) {
+            out.push_back(')');
+            open.pop_back();
+            continue;
+        }
+        const Node& node = m_nodes[step.node];
+        open.back() = {step.node, nextWritten(node, step.next), false};
+        out.append(step.first ? "" : ", ");
+        if (writeStart(step.next, withZ, ChildrenTagged(node.type), out)) {
+            open.push_back({step.next, firstWritten(m_nodes[step.next]), true});
+        }
+    }
+}
+
+std::size_t GeometryWkt::firstWritten(const Node& node) const
+{
+    return node.outerChild != kNone ? node.outerChild : nextWritten(node, kNone);
+}
+
+std::size_t GeometryWkt::nextWritten(const Node& node, std::size_t child) const
+{
+    std::size_t next = child == kNone || child == node.outerChild ? node.firstChild : m_nodes[child].nextSibling;
+    while (next != kNone && m_nodes[next].outerRing) {
+        next = m_nodes[next].nextSibling;
+    }
+    return next;
+}
+
+bool GeometryWkt::writeStart(std::size_t index, bool withZ, bool tagged, std::string& out) const
+{
+    const Node& node = m_nodes[index];
+    if (tagged) {
+        out.append(Keyword(node.type));
+        out.append(node.tuplesWithin == 0 ? " " : withZ ? " Z " : " ");
+    }
+    if (node.tuplesWithin == 0) {
+        out.append("EMPTY");
+        return false;
+    }
+    out.push_back('(');
+    if (node.firstChild == kNone) {
+        writeTuples(node.tuples, withZ, out);
+        out.push_back(')');
+        return false;
+    }
+    return true;
+}
+
+void GeometryWkt::writeTuples(const CoordinateTuples& tuples, bool withZ, std::string& out)
+{
+    if (withZ) {
+        out.append(tuples.text);
+        return;
+    }
+    // Numbers hold neither blanks nor commas: a tuple ends at ", ", its numbers at ' '.
+    const std::string_view text = tuples.text;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find(", ", start);
+        end = end == std::string_view::npos ? text.size() : end;
+        const std::string_view tuple = text.substr(start, end - start);
+        const std::size_t second = tuple.find(' ', tuple.find(' ') + 1);
+        out.append(tuple.substr(0, second));
+        if (end < text.size()) {
+            out.append(", ");
+        }
+        start = end + 2;
+    }
+}
+
+} // namespace plexaroute

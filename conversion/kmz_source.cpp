@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: MIT
+#include "kmz_source.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <zip.h>
+
+namespace plexaroute {
+namespace {
+
+constexpr std::string_view kEntryDamaged = "The archive's KML document is damaged: ";
+
+std::string ZipErrorText(int code)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    return text;
+}
+
+bool EndsInKml(std::string_view name)
+{
+    constexpr std::string_view kSuffix = ".kml";
+    return name.size() >= kSuffix.size() &&
+           std::equal(kSuffix.begin(), kSuffix.end(), name.end() - kSuffix.size(), [](char a, char b) {
+               return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b);
+           });
+}
+
+// The index of the archive's KML document, by the rule in the header.
+std::optional<std::uint64_t> FindKmlEntry(zip_t* archive)
+{
+    std::optional<std::uint64_t> anywhere;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t index = 0; index < count; ++index) {
+        const char* rawName = zip_get_name(archive, static_cast<zip_uint64_t>(index), ZIP_FL_ENC_RAW);
+        const std::string_view name = rawName ? rawName : "";
+        if (name.empty() || name.back() == '/' || !EndsInKml(name)) {
+            continue;
+        }
+        if (name.find_first_of("/\\") == std::string_view::npos) {
+            return static_cast<std::uint64_t>(index);
+        }
+        if (!anywhere) {
+            anywhere = static_cast<std::uint64_t>(index);
+        }
+    }
+    return anywhere;
+}
+
+zip_t* OpenArchive(int descriptor)
+{
+    int code = 0;
+    zip_t* archive = zip_fdopen(descriptor, ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!archive) {
+        ::close(descriptor);
+        throw InputFailure("The archive is damaged or incomplete: " + ZipErrorText(code));
+    }
+    return archive;
+}
+
+} // namespace
+
+bool StartsLikeAnArchive(std::string_view start)
+{
+    return start.starts_with(std::string_view("PK\x03\x04", 4)) ||
+           start.starts_with(std::string_view("PK\x05\x06", 4)) || start.starts_with(std::string_view("PK\x07\x08", 4));
+}
+
+KmzEntrySource::KmzEntrySource(int archiveDescriptor) : m_archive(OpenArchive(archiveDescriptor))
+{
+    try {
+        const std::optional<std::uint64_t> index = FindKmlEntry(m_archive);
+        if (!index) {
+            throw InputFailure("The archive holds no KML document");
+        }
+        m_index = *index;
+        zip_stat_t status;
+        zip_stat_init(&status);
+        if (zip_stat_index(m_archive, m_index, 0, &status) != 0 || !(status.valid & ZIP_STAT_SIZE)) {
+            throw InputFailure("The archive is damaged or incomplete: " + std::string(zip_strerror(m_archive)));
+        }
+        if ((status.valid & ZIP_STAT_ENCRYPTION_METHOD) && status.encryption_method != ZIP_EM_NONE) {
+            throw InputFailure("The archive's KML document is encrypted");
+        }
+        if ((status.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(status.comp_method, 0)) {
+            throw InputFailure("The archive's KML document is compressed with a method that cannot be read (method " +
+                               std::to_string(status.comp_method) + ")");
+        }
+        m_size = status.size;
+        openEntry();
+    } catch (...) {
+        zip_discard(m_archive);
+        throw;
+    }
+}
+
+KmzEntrySource::~KmzEntrySource()
+{
+    if (m_entry) {
+        zip_fclose(m_entry);
+    }
+    zip_discard(m_archive);
+}
+
+void KmzEntrySource::openEntry()
+{
+    m_entry = zip_fopen_index(m_archive, m_index, 0);
+    if (!m_entry) {
+        throw InputFailure(std::string(kEntryDamaged) + zip_strerror(m_archive));
+    }
+    m_remaining = m_size;
+}
+
+// libzip checks the checksum only when the entry's data ends, and not the inflated size: so the
+// entry is read up to its declared size, then once more, where it must end.
+std::size_t KmzEntrySource::readSome(std::span<char> buffer)
+{
+    if (m_remaining == 0) {
+        char extra = 0;
+        const zip_int64_t count = zip_fread(m_entry, &extra, 1);
+        if (count < 0) {
+            throwReadFailure();
+        }
+        if (count > 0) {
+            throw InputFailure(std::string(kEntryDamaged) + "it inflates to more bytes than the archive declares");
+        }
+        return 0;
+    }
+    const zip_int64_t count = zip_fread(m_entry, buffer.data(),
+                                        static_cast<zip_uint64_t>(std::min<std::uint64_t>(buffer.size(), m_remaining)));
+    if (count < 0) {
+        throwReadFailure();
+    }
+    if (count == 0) {
+        throw InputFailure(std::string(kEntryDamaged) + "it inflates to fewer bytes than the archive declares");
+    }
+    m_remaining -= static_cast<std::uint64_t>(count);
+    return static_cast<std::size_t>(count);
+}
+
+void KmzEntrySource::throwReadFailure()
+{
+    const int code = zip_error_code_zip(zip_file_get_error(m_entry));
+    throw InputFailure(std::string(kEntryDamaged) +
+                       (code == ZIP_ER_CRC ? "its checksum does not match" : zip_file_strerror(m_entry)));
+}
+
+void KmzEntrySource::rewindToStart()
+{
+    zip_fclose(m_entry);
+    m_entry = nullptr;
+    openEntry();
+}
+
+} // namespace plexaroute

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "input_source.h"
+
+#include <cstdint>
+#include <string_view>
+
+struct zip;
+struct zip_file;
+
+namespace plexaroute {
+
+// True when `start`, the first bytes of an input, begins as a ZIP archive does (a local file header,
+// an empty archive's end record, or a spanned archive's marker), whatever the file is called.
+bool StartsLikeAnArchive(std::string_view start);
+
+// The KML document inside a ZIP archive (a KMZ file), inflated as it is read; nothing is extracted
+// to disk and no entry name is ever used as a path. The document is the first entry, in the central
+// directory's order, whose name ends in ".kml" (any case) with no folder part; when the root has
+// none, the first such entry anywhere ("/" and "\" both separate folders; a name ending in "/" is a
+// folder). Every fault of the archive throws InputFailure with a message for the user: no KML
+// document, a damaged or truncated archive, an encrypted entry, a compression method libzip cannot
+// read, a checksum that does not match, or an entry that inflates to more or fewer bytes than the
+// archive declares.
+class KmzEntrySource : public InputSource
+{
+public:
+    // Takes ownership of `archiveDescriptor`, a seekable descriptor of the whole archive.
+    explicit KmzEntrySource(int archiveDescriptor);
+    ~KmzEntrySource() override;
+    KmzEntrySource(const KmzEntrySource&) = delete;
+    KmzEntrySource& operator=(const KmzEntrySource&) = delete;
+
+    // The size the archive declares for the document.
+    std::uint64_t total() const override { return m_size; }
+
+protected:
+    std::size_t readSome(std::span<char> buffer) override;
+    void rewindToStart() override;
+
+private:
+    void openEntry();
+    [[noreturn]] void throwReadFailure();
+
+    zip* m_archive = nullptr;
+    zip_file* m_entry = nullptr;
+    std::uint64_t m_index = 0;
+    std::uint64_t m_size = 0;
+    std::uint64_t m_remaining = 0;
+};
+
+} // namespace plexaroute

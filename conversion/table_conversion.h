@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "byte_sink.h"
+#include "conversion_result.h"
+#include "convert_file.h"
+#include "input_source.h"
+#include "progress_observer.h"
+
+namespace plexaroute {
+
+// Writes the placemark table of the document `input` holds to `output`, in the options' delimiter
+// and encoding, CR LF after every row, and commits it. The header comes first but is known only
+// after the last placemark, so the rows wait in a RowSpool meanwhile: the input is read once, and
+// nothing reaches `output` before it has been read to its end. `progress` follows that reading.
+// The result's notice tells of placemarks whose coordinates cannot be read.
+ConversionResult WriteTable(InputSource& input, ByteSink& output, const ConversionOptions& options,
+                            ProgressObserver* progress = nullptr);
+
+} // namespace plexaroute

@@ -1,0 +1,304 @@
+// SPDX-License-Identifier: MIT
+// KMZ input: archives made here with libzip, then damaged byte by byte where a fault needs it.
+#include "convert_file.h"
+#include "failing_byte_sink.h"
+#include "temp_folder.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+#include <zip.h>
+
+using namespace plexaroute;
+using plexaroute::testing::FailingByteSink;
+using plexaroute::testing::ReadFile;
+using plexaroute::testing::TempFolder;
+
+namespace {
+
+constexpr std::string_view kDocument = "<kml><Document><name>Trip</name><Placemark><name>A</name>"
+                                       "<description><![CDATA[<b>x</b>]]></description></Placemark></Document></kml>";
+constexpr std::string_view kLines = "kml,Document,name,Trip\r\nkml,Document,Placemark,name,A\r\n"
+                                    "kml,Document,Placemark,description,#cdata-section,<b>x</b>\r\n";
+
+const std::string kDamaged = "The archive's KML document is damaged: ";
+
+struct Entry
+{
+    std::string name;
+    std::string content;
+    bool deflated = true;
+};
+
+// A ZIP archive holding `entries` in this order, made with libzip in memory.
+std::string MakeZip(const std::vector<Entry>& entries)
+{
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, nullptr);
+    zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, nullptr);
+    zip_source_keep(buffer);
+    for (const Entry& entry : entries) {
+        zip_source_t* content = zip_source_buffer(archive, entry.content.data(), entry.content.size(), 0);
+        const zip_int64_t index = zip_file_add(archive, entry.name.c_str(), content, ZIP_FL_ENC_UTF_8);
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
+                                 entry.deflated ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
+    }
+    EXPECT_EQ(zip_close(archive), 0);
+    zip_stat_t status;
+    zip_source_stat(buffer, &status);
+    std::string bytes(status.size, '\0');
+    zip_source_open(buffer);
+    zip_source_read(buffer, bytes.data(), bytes.size());
+    zip_source_close(buffer);
+    zip_source_free(buffer);
+    return bytes;
+}
+
+// Writes `value` little-endian over `width` bytes at `offset`.
+void Poke(std::string& bytes, std::size_t offset, std::uint32_t value, int width)
+{
+    for (int i = 0; i < width; ++i) {
+        bytes[offset + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+}
+
+// Changes a field of the only entry in both its local header and the central directory, as a tool
+// that wrote it so would: `local` and `central` are the field's offsets in each header.
+void PokeEntry(std::string& zip, std::size_t local, std::size_t central, std::uint32_t value, int width)
+{
+    Poke(zip, local, value, width);
+    Poke(zip, zip.find(std::string("PK\x01\x02", 4)) + central, value, width);
+}
+
+std::string OneEntry(bool deflated)
+{
+    return MakeZip({{"doc.kml", std::string(kDocument), deflated}});
+}
+
+std::string WithMethod(std::uint16_t method)
+{
+    std::string zip = OneEntry(false);
+    PokeEntry(zip, 8, 10, method, 2);
+    return zip;
+}
+
+std::string WithDeclaredSize(std::int64_t change)
+{
+    std::string zip = OneEntry(true);
+    PokeEntry(zip, 22, 24, static_cast<std::uint32_t>(static_cast<std::int64_t>(kDocument.size()) + change), 4);
+    return zip;
+}
+
+std::string WithFlippedByte()
+{
+    std::string zip = OneEntry(false);
+    const std::size_t data = 30 + std::string_view("doc.kml").size();
+    zip[data + kDocument.find("Trip")] ^= 0x20; // still well-formed XML: only the checksum tells
+    return zip;
+}
+
+std::string MarkedEncrypted()
+{
+    std::string zip = OneEntry(false);
+    PokeEntry(zip, 6, 8, 1, 2);
+    return zip;
+}
+
+std::string ConvertedFile(const TempFolder& folder, const std::string& name, const std::string& content,
+                          ConversionResult& result)
+{
+    const std::string input = folder.write(name, content);
+    const std::string output = folder.file("out.csv");
+    result = ConvertFile(input, output, {",", OutputEncoding::Utf8});
+    return ReadFile(output);
+}
+
+// Which entry is the document.
+struct ChoiceCase
+{
+    const char* name;
+    std::vector<Entry> entries;
+};
+
+class KmzEntryChoice : public ::testing::TestWithParam<ChoiceCase>
+{
+};
+
+TEST_P(KmzEntryChoice, ConvertsTheChosenDocument)
+{
+    TempFolder folder;
+    ConversionResult result;
+    EXPECT_EQ(ConvertedFile(folder, "trip.kmz", MakeZip(GetParam().entries), result), kLines);
+    EXPECT_TRUE(result) << result.description;
+}
+
+const std::string kOther = "<other><x>1</x></other>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KmzEntryChoice,
+    ::testing::Values(
+        ChoiceCase{"DocumentAndAnImage",
+                   {{"images/icon.png", "\x89PNG\r\n\x1a\n"}, {"doc.kml", std::string(kDocument)}}},
+        ChoiceCase{"Stored", {{"doc.kml", std::string(kDocument), false}}},
+        ChoiceCase{"OnlyInAFolder", {{"files/trip.kml", std::string(kDocument)}}},
+        ChoiceCase{"RootBeforeFolderWhateverTheOrder",
+                   {{"a/first.kml", kOther}, {"TRIP.KML", std::string(kDocument)}, {"second.kml", kOther}}},
+        ChoiceCase{"FirstOfTwoInTheRoot", {{"one.kml", std::string(kDocument)}, {"two.kml", kOther}}},
+        ChoiceCase{"BackslashSeparatesFolders", {{"a\\first.kml", kOther}, {"doc.kml", std::string(kDocument)}}},
+        ChoiceCase{"FirstInAFolderWhenTheRootHasNone",
+                   {{"b/doc.kml", std::string(kDocument)}, {"a/other.kml", kOther}}},
+        ChoiceCase{"FolderNamedLikeADocumentIsSkipped", {{"folder.kml/", ""}, {"x/doc.kml", std::string(kDocument)}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Kmz, OutputIsThatOfTheSameKml)
+{
+    TempFolder folder;
+    std::string document = "<?xml version='1.0' encoding='ISO-8859-1'?>\r\n<kml>";
+    for (int i = 0; i < 20000; ++i) {
+        document += "<P id='" + std::to_string(i) + "'><n>Z\xfcrich\r\n" + std::to_string(i) +
+                    "</n><![CDATA[a\r\nb]]><!--c--></P>";
+    }
+    document += "</kml>";
+    const std::string kml = folder.write("plain.kml", document);
+    const std::string kmz = folder.write("packed.kmz", MakeZip({{"doc.kml", document}}));
+    ASSERT_TRUE(ConvertFile(kml, folder.file("plain.csv"), {}));
+    ASSERT_TRUE(ConvertFile(kmz, folder.file("packed.csv"), {}));
+    EXPECT_EQ(ReadFile(folder.file("packed.csv")), ReadFile(folder.file("plain.csv")));
+    EXPECT_GT(ReadFile(folder.file("plain.csv")).size(), 1000000u);
+}
+
+// An archive is known by its content: a ".kml" file that is one converts as one.
+TEST(Kmz, ArchiveNamedKmlIsReadAsAnArchive)
+{
+    TempFolder folder;
+    ConversionResult result;
+    EXPECT_EQ(ConvertedFile(folder, "trip.kml", OneEntry(true), result), kLines);
+    EXPECT_TRUE(result) << result.description;
+}
+
+// A name over libxml2's default limit makes the reader read the document twice: the entry is
+// opened again.
+TEST(Kmz, SecondReadingOpensTheEntryAgain)
+{
+    TempFolder folder;
+    const std::string name(60000, 'n');
+    ConversionResult result;
+    EXPECT_EQ(ConvertedFile(folder, "a.kmz", MakeZip({{"doc.kml", "<a><b>1</b><" + name + "/></a>"}}), result),
+              "a,b,1\r\na," + name + ",\r\n");
+    EXPECT_TRUE(result) << result.description;
+}
+
+// An entry of several blocks: the second reading starts while blocks wait to be read, and a
+// checksum that fails at the end fails the file after lines were already made.
+TEST(Kmz, EntriesOfManyBlocks)
+{
+    std::string body;
+    for (int i = 0; i < 400000; ++i) {
+        body += "<b>v</b>";
+    }
+    const std::string name(60000, 'n');
+    TempFolder folder;
+    ConversionResult result;
+    const std::string lines =
+        ConvertedFile(folder, "a.kmz", MakeZip({{"doc.kml", "<a>" + body + "<" + name + "/></a>"}}), result);
+    EXPECT_TRUE(result) << result.description;
+    EXPECT_EQ(lines.size(), 400000 * std::string("a,b,v\r\n").size() + name.size() + 5);
+
+    std::string damaged = MakeZip({{"doc.kml", "<a>" + body + "<c>w</c></a>", false}});
+    damaged[damaged.find("<c>w") + 3] = 'W';
+    ConvertedFile(folder, "b.kmz", damaged, result);
+    EXPECT_EQ(result.description, kDamaged + "its checksum does not match");
+}
+
+TEST(Kmz, MalformedDocumentGivesItsPosition)
+{
+    TempFolder folder;
+    ConversionResult result;
+    ConvertedFile(folder, "a.kmz", MakeZip({{"x.png", "png"}, {"doc.kml", "<a>\n<b></a>"}}), result);
+    EXPECT_EQ(result.status, ConversionStatus::ParseError);
+    EXPECT_EQ(result.description, "Opening and ending tag mismatch: b line 2 and a\n");
+    EXPECT_EQ(result.line, 2);
+    EXPECT_EQ(result.column, 8);
+}
+
+// Every fault of an archive: a failed file with a clear message, no output and no temporary file.
+struct FaultCase
+{
+    const char* name;
+    std::string archive;
+    std::string message;
+};
+
+class KmzFaults : public ::testing::TestWithParam<FaultCase>
+{
+};
+
+TEST_P(KmzFaults, FailTheFileWithoutOutput)
+{
+    TempFolder folder;
+    ConversionResult result;
+    EXPECT_EQ(ConvertedFile(folder, "a.kmz", GetParam().archive, result), "");
+    EXPECT_EQ(result.status, ConversionStatus::ParseError);
+    EXPECT_EQ(result.description, GetParam().message);
+    EXPECT_EQ(folder.listing(), "a.kmz");
+}
+
+std::string Truncated()
+{
+    std::string zip = OneEntry(true);
+    zip.resize(zip.size() - 30);
+    return zip;
+}
+
+std::string DamagedDirectory()
+{
+    std::string zip = OneEntry(true);
+    zip.replace(zip.find(std::string("PK\x01\x02", 4)), 4, "XXXX");
+    return zip;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KmzFaults,
+    ::testing::Values(
+        FaultCase{"NoKmlEntry", MakeZip({{"doc.kmz.png", "png"}, {"kml/", ""}}), "The archive holds no KML document"},
+        FaultCase{"EmptyArchive", std::string("PK\x05\x06", 4) + std::string(18, '\0'),
+                  "The archive holds no KML document"},
+        FaultCase{"ChecksumMismatch", WithFlippedByte(), kDamaged + "its checksum does not match"},
+        FaultCase{"InflatesToMoreThanDeclared", WithDeclaredSize(-5),
+                  kDamaged + "it inflates to more bytes than the archive declares"},
+        FaultCase{"InflatesToFewerThanDeclared", WithDeclaredSize(+5),
+                  kDamaged + "it inflates to fewer bytes than the archive declares"},
+        FaultCase{"Encrypted", MarkedEncrypted(), "The archive's KML document is encrypted"},
+        FaultCase{"Truncated", Truncated(), "The archive is damaged or incomplete: Not a zip archive"},
+        FaultCase{"DamagedDirectory", DamagedDirectory(), "The archive is damaged or incomplete: Not a zip archive"},
+        FaultCase{"Lzma", WithMethod(14),
+                  "The archive's KML document is compressed with a method that cannot be read (method 14)"},
+        FaultCase{"Deflate64", WithMethod(9),
+                  "The archive's KML document is compressed with a method that cannot be read (method 9)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Standard input that starts like an archive is kept whole in a temporary file and read as one;
+// a pipe gives it a piece at a time.
+TEST(Kmz, FromAPipe)
+{
+    const std::string zip = MakeZip({{"a.png", std::string(100000, 'p')}, {"doc.kml", std::string(kDocument)}});
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    std::thread writer([&] {
+        for (std::size_t at = 0; at < zip.size(); at += 1000) {
+            const std::string_view piece = std::string_view(zip).substr(at, 1000);
+            ASSERT_EQ(::write(ends[1], piece.data(), piece.size()), static_cast<ssize_t>(piece.size()));
+        }
+        ::close(ends[1]);
+    });
+    FailingByteSink output(1 << 20);
+    const ConversionResult result = ConvertStream(ends[0], output, {",", OutputEncoding::Utf8});
+    writer.join();
+    ::close(ends[0]);
+    EXPECT_TRUE(result) << result.description;
+    EXPECT_EQ(output.written(), kLines);
+}
+
+} // namespace

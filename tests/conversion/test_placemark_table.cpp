@@ -1,0 +1,401 @@
+// SPDX-License-Identifier: MIT
+#include "csv_reader.h"
+#include "failing_byte_sink.h"
+#include "table_conversion.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace plexaroute;
+using plexaroute::testing::FailingByteSink;
+using plexaroute::testing::ReadCsv;
+
+namespace {
+
+// A table as written, and read back by an RFC 4180 reader; cells by column name, row by row.
+struct WrittenTable
+{
+    ConversionResult result;
+    std::string bytes;
+    std::vector<std::string> header;
+    std::vector<std::map<std::string, std::string>> rows;
+};
+
+WrittenTable ConvertToTable(const std::string& document, const std::string& delimiter = ",",
+                            OutputEncoding encoding = OutputEncoding::Utf8)
+{
+    FailingByteSink output(1 << 30);
+    WrittenTable table;
+    MemorySource input(document);
+    table.result = WriteTable(input, output, {delimiter, encoding, OutputFormat::Table});
+    table.bytes = output.written();
+    if (!table.result) {
+        return table;
+    }
+    const auto csv = ReadCsv(table.bytes, delimiter);
+    EXPECT_EQ(csv.fault, "");
+    if (csv.rows.empty()) {
+        ADD_FAILURE() << "no header";
+        return table;
+    }
+    table.header = csv.rows.front();
+    for (std::size_t r = 1; r < csv.rows.size(); ++r) {
+        EXPECT_EQ(csv.rows[r].size(), table.header.size()) << "row " << r;
+        std::map<std::string, std::string>& row = table.rows.emplace_back();
+        for (std::size_t c = 0; c < csv.rows[r].size() && c < table.header.size(); ++c) {
+            row[table.header[c]] = csv.rows[r][c];
+        }
+    }
+    return table;
+}
+
+std::string Kml(const std::string& body)
+{
+    return "<kml xmlns='http://www.opengis.net/kml/2.2' xmlns:gx='http://www.google.com/kml/ext/2.2'>"
+           "<Document>" +
+           body + "</Document></kml>";
+}
+
+std::string Placemark(const std::string& content)
+{
+    return "<Placemark>" + content + "</Placemark>";
+}
+
+using Cells = std::map<std::string, std::string>;
+
+struct TableCase
+{
+    const char* name;
+    std::string document;
+    std::vector<Cells> rows; // the cells to check in each row; every row is listed
+};
+
+class PlacemarkTables : public ::testing::TestWithParam<TableCase>
+{
+};
+
+TEST_P(PlacemarkTables, HoldTheCells)
+{
+    const WrittenTable table = ConvertToTable(GetParam().document);
+    ASSERT_TRUE(table.result) << table.result.description;
+    ASSERT_EQ(table.rows.size(), GetParam().rows.size()) << table.bytes;
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        for (const auto& [column, value] : GetParam().rows[r]) {
+            ASSERT_TRUE(table.rows[r].contains(column)) << "no column " << column;
+            EXPECT_EQ(table.rows[r].at(column), value) << "row " << r << ", column " << column;
+        }
+    }
+}
+
+Cells Geometry(const char* type, const char* wkt, const char* longitude = "", const char* latitude = "",
+               const char* altitude = "")
+{
+    return {{"geometry", type}, {"wkt", wkt}, {"longitude", longitude}, {"latitude", latitude}, {"altitude", altitude}};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Geometries, PlacemarkTables,
+    ::testing::Values(
+        TableCase{"PointWithAltitude",
+                  Kml(Placemark("<Point><coordinates>-122.0800,37.42,12</coordinates></Point>")),
+                  {Geometry("Point", "POINT Z (-122.0800 37.42 12)", "-122.0800", "37.42", "12")}},
+        TableCase{"PointWithoutAltitude",
+                  Kml(Placemark("<Point><coordinates> 1.50,+2e3 </coordinates></Point>")),
+                  {Geometry("Point", "POINT (1.50 +2e3)", "1.50", "+2e3")}},
+        TableCase{"LineStringWithAnAltitudeMissingIsFlat",
+                  Kml(Placemark("<LineString><coordinates>1,2,3\n4,5</coordinates></LineString>")),
+                  {Geometry("LineString", "LINESTRING (1 2, 4 5)")}},
+        TableCase{"LinearRing",
+                  Kml(Placemark("<LinearRing><coordinates>0,0 1,0 1,1 0,0</coordinates></LinearRing>")),
+                  {Geometry("LinearRing", "LINESTRING (0 0, 1 0, 1 1, 0 0)")}},
+        TableCase{
+            "PolygonOuterRingFirst",
+            Kml(Placemark("<Polygon><innerBoundaryIs><LinearRing><coordinates>2,2 3,2 3,3 2,2</coordinates>"
+                          "</LinearRing></innerBoundaryIs><outerBoundaryIs><LinearRing><coordinates>0,0 10,0 "
+                          "10,10 0,0</coordinates></LinearRing></outerBoundaryIs><innerBoundaryIs><LinearRing>"
+                          "<coordinates>4,4 5,4 5,5 4,4</coordinates></LinearRing></innerBoundaryIs>"
+                          "</Polygon>")),
+            {Geometry("Polygon", "POLYGON ((0 0, 10 0, 10 10, 0 0), (2 2, 3 2, 3 3, 2 2), (4 4, 5 4, 5 5, 4 4))")}},
+        TableCase{
+            "NestedMultiGeometryIsFlatWhenATupleLacksAltitude",
+            Kml(Placemark("<MultiGeometry><Point><coordinates>1,2,3</coordinates></Point><MultiGeometry>"
+                          "<LineString><coordinates>1,2 3,4</coordinates></LineString></MultiGeometry>"
+                          "<Point/></MultiGeometry>")),
+            {Geometry("MultiGeometry", "GEOMETRYCOLLECTION (POINT (1 2), GEOMETRYCOLLECTION (LINESTRING (1 2, 3 4)), "
+                                       "POINT EMPTY)")}},
+        TableCase{"MultiGeometryWithAltitudeEverywhere",
+                  Kml(Placemark("<MultiGeometry><Point><coordinates>1,2,3</coordinates></Point><LineString>"
+                                "<coordinates>1,2,3 4,5,6</coordinates></LineString></MultiGeometry>")),
+                  {Geometry("MultiGeometry", "GEOMETRYCOLLECTION Z (POINT Z (1 2 3), LINESTRING Z (1 2 3, 4 5 6))")}},
+        TableCase{"Track",
+                  Kml(Placemark("<gx:Track><when>2024-05-01T10:00:00Z</when><gx:coord>-9.5 38.7 40</gx:coord>"
+                                "<when>2024-05-01T10:07:00Z</when><gx:coord>-9.499 38.701 41</gx:coord>"
+                                "</gx:Track>")),
+                  {Geometry("Track", "LINESTRING Z (-9.5 38.7 40, -9.499 38.701 41)")}},
+        TableCase{"MultiTrack",
+                  Kml(Placemark("<gx:MultiTrack><gx:Track><gx:coord>1 2 3</gx:coord><gx:coord>3 4</gx:coord>"
+                                "</gx:Track><gx:Track><gx:coord>5 6 7</gx:coord><gx:coord>7 8 9</gx:coord>"
+                                "</gx:Track></gx:MultiTrack>")),
+                  {Geometry("MultiTrack", "MULTILINESTRING ((1 2, 3 4), (5 6, 7 8))")}},
+        TableCase{"ModelAtItsLocation",
+                  Kml(Placemark("<Model><altitudeMode>absolute</altitudeMode><Location><longitude>7.5</longitude>"
+                                "<latitude>46.1</latitude><altitude>500</altitude></Location></Model>")),
+                  {Geometry("Model", "POINT Z (7.5 46.1 500)", "7.5", "46.1", "500")}},
+        TableCase{"ModelsInAMultiGeometry",
+                  Kml(Placemark("<MultiGeometry><Model><Location><longitude>1</longitude><latitude>2</latitude>"
+                                "<altitude>3</altitude></Location></Model><Model><Location><latitude>5</latitude>"
+                                "<longitude>4</longitude></Location></Model><Model/></MultiGeometry>")),
+                  {Geometry("MultiGeometry", "GEOMETRYCOLLECTION (POINT (1 2), POINT (4 5), POINT EMPTY)")}},
+        TableCase{"ModelWithoutLocation",
+                  Kml(Placemark("<Model><Link><href>house.dae</href></Link></Model>")),
+                  {Geometry("Model", "")}},
+        TableCase{"EmptyGeometries",
+                  Kml(Placemark("<Point/>") + Placemark("<LineString><coordinates> </coordinates></LineString>") +
+                      Placemark("<Polygon/>")),
+                  {Geometry("Point", "POINT EMPTY"), Geometry("LineString", "LINESTRING EMPTY"),
+                   Geometry("Polygon", "POLYGON EMPTY")}},
+        TableCase{"NoGeometry", Kml(Placemark("<name>Nowhere</name>")), {Geometry("", "")}},
+        TableCase{"OnlyTheFirstGeometryCounts",
+                  Kml(Placemark("<Point><coordinates>1,2</coordinates></Point><LineString><coordinates>1,2 3,4"
+                                "</coordinates></LineString>")),
+                  {Geometry("Point", "POINT (1 2)", "1", "2")}},
+        TableCase{
+            "SloppyCoordinates",
+            Kml(Placemark("<LineString><coordinates>1,2, 3 4,5,6,\n7,\t8,9</coordinates></LineString>") +
+                Placemark("<Point><coordinates>1,2,</coordinates></Point>")),
+            {Geometry("LineString", "LINESTRING Z (1 2 3, 4 5 6, 7 8 9)"), Geometry("Point", "POINT (1 2)", "1", "2")}},
+        TableCase{"UnreadableCoordinatesKeepTheRow",
+                  Kml(Placemark("<name>a</name><Point><coordinates>1;2</coordinates></Point>") +
+                      Placemark("<name>b</name><LineString><coordinates>1,2 3</coordinates></LineString>") +
+                      Placemark("<name>c</name><Point><coordinates>1,2 3,4</coordinates></Point>") +
+                      Placemark("<name>d</name><MultiGeometry><Point><coordinates>1,2</coordinates></Point>"
+                                "<Point><coordinates>1,,2</coordinates></Point></MultiGeometry>") +
+                      Placemark("<name>e</name><gx:Track><gx:coord>1,2,3</gx:coord></gx:Track>")),
+                  {{{"name", "a"}, {"geometry", "Point"}, {"wkt", ""}, {"longitude", ""}},
+                   {{"name", "b"}, {"geometry", "LineString"}, {"wkt", ""}},
+                   {{"name", "c"}, {"geometry", "Point"}, {"wkt", ""}, {"longitude", ""}},
+                   {{"name", "d"}, {"geometry", "MultiGeometry"}, {"wkt", ""}},
+                   {{"name", "e"}, {"geometry", "Track"}, {"wkt", ""}}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, PlacemarkTables,
+    ::testing::Values(
+        TableCase{"NameDescriptionAndTimes",
+                  Kml(Placemark("<name> Start\t</name><name>second</name><description><![CDATA[<b>a,b</b> \"c\"\n"
+                                "d]]></description><TimeStamp><when>2024-05-01</when></TimeStamp><TimeSpan><begin>"
+                                "2024</begin><end>2025-01</end></TimeSpan>")),
+                  {{{"name", "Start"},
+                    {"description", "<b>a,b</b> \"c\"\nd"},
+                    {"timestamp", "2024-05-01"},
+                    {"begin", "2024"},
+                    {"end", "2025-01"}}}},
+        TableCase{"OwnTextOnlyWithReferencesResolved",
+                  Kml(Placemark("<name>Caf&#233; &amp; <b>bar</b>Co</name><description>x&#13;y</description>")),
+                  {{{"name", "Café & Co"}, {"description", "x\ry"}}}},
+        TableCase{"NumbersAndBooleansAsWritten",
+                  Kml(Placemark("<ExtendedData><Data name='n'><value>007.50</value></Data><Data name='b'><value>"
+                                "true</value></Data></ExtendedData>")),
+                  {{{"n", "007.50"}, {"b", "true"}}}},
+        TableCase{"FolderPath",
+                  "<kml><Document><name>Trip</name><Folder><Folder><name>Day 1 / morning</name>" +
+                      Placemark("<name>a</name>") + "</Folder>" + Placemark("<name>b</name>") + "</Folder></Document>" +
+                      Placemark("<name>c</name>") + "</kml>",
+                  {{{"name", "a"}, {"folder", "Trip / Day 1 / morning"}},
+                   {{"name", "b"}, {"folder", "Trip"}},
+                   {{"name", "c"}, {"folder", ""}}}},
+        TableCase{"NestedPlacemarkHasItsOwnRowAfterItsParent",
+                  Kml(Placemark("<name>outer</name>" +
+                                Placemark("<name>inner</name><Point><coordinates>3,4</coordinates></Point>"
+                                          "<ExtendedData><Data name='k'><value>in</value></Data></ExtendedData>") +
+                                "<Point><coordinates>1,2</coordinates></Point>")),
+                  {{{"name", "outer"}, {"wkt", "POINT (1 2)"}, {"k", ""}},
+                   {{"name", "inner"}, {"wkt", "POINT (3 4)"}, {"k", "in"}}}},
+        TableCase{"AnyNamespaceAndPrefix",
+                  "<k:kml xmlns:k='http://www.opengis.net/kml/2.2'><k:Folder><k:name>F</k:name><k:Placemark>"
+                  "<k:name>p</k:name></k:Placemark></k:Folder></k:kml>",
+                  {{{"name", "p"}, {"folder", "F"}}}},
+        TableCase{"NoPlacemarks", "<a><b>text</b></a>", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PlacemarkTable, ExtendedDataColumnsInOrderOfFirstAppearanceWithoutMerging)
+{
+    const WrittenTable table = ConvertToTable(
+        Kml(Placemark("<name>p1</name><ExtendedData><Data name='name'><displayName>Shown</displayName><value>v1</value>"
+                      "</Data><SchemaData schemaUrl='#s'><SimpleData name='kind'>k1</SimpleData><gx:SimpleArrayData "
+                      "name='hr'><gx:value>1</gx:value></gx:SimpleArrayData></SchemaData></ExtendedData>") +
+            Placemark("<ExtendedData><Data name='kind'><value>k2</value></Data><Data name='kind'><value>k3</value>"
+                      "</Data><SchemaData><SimpleData name='kind'>k4</SimpleData></SchemaData><Data><value>unnamed"
+                      "</value></Data></ExtendedData>")));
+    ASSERT_TRUE(table.result) << table.result.description;
+    EXPECT_EQ(table.header, (std::vector<std::string>{"folder", "name", "description", "timestamp", "begin", "end",
+                                                      "geometry", "longitude", "latitude", "altitude", "wkt",
+                                                      "name (2)", "kind", "kind (2)", "kind (3)", ""}));
+    ASSERT_EQ(table.rows.size(), 2u);
+    EXPECT_EQ(table.rows[0], (Cells{{"folder", ""},
+                                    {"name", "p1"},
+                                    {"description", ""},
+                                    {"timestamp", ""},
+                                    {"begin", ""},
+                                    {"end", ""},
+                                    {"geometry", ""},
+                                    {"longitude", ""},
+                                    {"latitude", ""},
+                                    {"altitude", ""},
+                                    {"wkt", ""},
+                                    {"name (2)", "v1"},
+                                    {"kind", "k1"},
+                                    {"kind (2)", ""},
+                                    {"kind (3)", ""},
+                                    {"", ""}}));
+    EXPECT_EQ(table.rows[1].at("kind"), "k4");
+    EXPECT_EQ(table.rows[1].at("kind (2)"), "k2");
+    EXPECT_EQ(table.rows[1].at("kind (3)"), "k3");
+    EXPECT_EQ(table.rows[1].at(""), "unnamed");
+}
+
+TEST(PlacemarkTable, HeaderOnlyAndQuotingInBytes)
+{
+    EXPECT_EQ(ConvertToTable("<a/>").bytes, "folder,name,description,timestamp,begin,end,geometry,longitude,"
+                                            "latitude,altitude,wkt\r\n");
+    EXPECT_EQ(ConvertToTable(Kml(Placemark("<ExtendedData><Data name='x '/><Data name=' y'/></ExtendedData>"))).bytes,
+              "folder,name,description,timestamp,begin,end,geometry,longitude,latitude,altitude,wkt,\"x \",\" y\"\r\n"
+              ",,,,,,,,,,,,\r\n");
+    const WrittenTable table =
+        ConvertToTable(Kml(Placemark("<name>a \"b\"</name><ExtendedData><Data name=' x;y'><value>1,5</value></Data>"
+                                     "</ExtendedData><Point><coordinates>1,2</coordinates></Point>")),
+                       "; ");
+    EXPECT_EQ(table.bytes, "folder; name; description; timestamp; begin; end; geometry; longitude; latitude; altitude; "
+                           "wkt; \" x;y\"\r\n; \"a \"\"b\"\"\"; ; ; ; ; Point; 1; 2; ; \"POINT (1 2)\"; 1,5\r\n");
+}
+
+TEST(PlacemarkTable, DelimiterCharactersOutsideAscii)
+{
+    const WrittenTable table = ConvertToTable(Kml(Placemark("<name>a§b</name><description>é</description>")), "§");
+    ASSERT_TRUE(table.result);
+    EXPECT_NE(table.bytes.find("§\"a§b\"§é§"), std::string::npos) << table.bytes;
+    EXPECT_EQ(table.rows.at(0).at("name"), "a§b");
+}
+
+TEST(PlacemarkTable, NoticeNamesTheFirstPlacemarkWithUnreadableCoordinates)
+{
+    const WrittenTable table = ConvertToTable(Kml(
+        Placemark("<Point><coordinates>1,2</coordinates></Point>") +
+        Placemark("<name>Outer</name>" + Placemark("<name>Inner</name><Point><coordinates>x,y</coordinates></Point>") +
+                  "<LineString><coordinates>\n  1,2 3;4\n</coordinates></LineString>")));
+    ASSERT_TRUE(table.result);
+    EXPECT_EQ(table.result.notice,
+              "Placemark 2 (\"Outer\") has coordinates that cannot be read: \"1,2 3;4\". Its row is written with "
+              "wkt, longitude, latitude and altitude left empty. So are the rows of 1 more placemarks whose "
+              "coordinates cannot be read.");
+    EXPECT_EQ(ConvertToTable(Kml(Placemark("<Point><coordinates>1,2</coordinates></Point>"))).result.notice, "");
+}
+
+TEST(PlacemarkTable, EncodingsOfTheTable)
+{
+    const std::string document = Kml(Placemark("<name>Zürich €</name>"));
+    const WrittenTable windows1252 = ConvertToTable(document, ",", OutputEncoding::Windows1252);
+    EXPECT_NE(windows1252.bytes.find("\r\n,Z\xFCrich \x80,"), std::string::npos);
+    const WrittenTable withBom = ConvertToTable(document, ",", OutputEncoding::Utf8Bom);
+    EXPECT_TRUE(withBom.bytes.starts_with("\xEF\xBB\xBF"
+                                          "folder,name,"));
+
+    // The header is written in the encoding too.
+    const WrittenTable header = ConvertToTable(Kml(Placemark("<ExtendedData><Data name='\u4E2D'/></ExtendedData>")),
+                                               ",", OutputEncoding::Windows1252);
+    EXPECT_EQ(header.result.status, ConversionStatus::WriteError);
+    EXPECT_EQ(header.result.description,
+              "The character \"\u4E2D\" (U+4E2D) cannot be written in windows-1252; choose UTF-8 to write it. It "
+              "comes from output line 1: folder,name,description,timestamp,begin,end,geometry,longitude,latitude,"
+              "altitude,wkt,\u4E2D");
+    EXPECT_EQ(header.bytes, "");
+}
+
+// More rows than the spool keeps in memory, a column that first appears after them.
+std::string ManyPlacemarks()
+{
+    std::string body;
+    const std::string description(200, 'd');
+    for (int i = 0; i < 30000; ++i) {
+        body += Placemark("<name>p" + std::to_string(i) + "</name><description>" + description +
+                          "</description><ExtendedData><Data name='a'><value>" + std::to_string(i) +
+                          "</value></Data></ExtendedData>");
+    }
+    body += Placemark("<ExtendedData><Data name='late'><value>last</value></Data></ExtendedData>");
+    return Kml(body);
+}
+
+// Rows beyond what the spool keeps in memory go through its temporary file; a column that first
+// appears after them still gets an empty cell in every earlier row.
+TEST(PlacemarkTable, ManyRowsAndALateColumn)
+{
+    const WrittenTable table = ConvertToTable(ManyPlacemarks());
+    ASSERT_TRUE(table.result);
+    ASSERT_EQ(table.rows.size(), 30001u);
+    for (const int i : {0, 12345, 29999}) {
+        EXPECT_EQ(table.rows[i].at("name"), std::string("p").append(std::to_string(i)));
+        EXPECT_EQ(table.rows[i].at("a"), std::to_string(i));
+        EXPECT_EQ(table.rows[i].at("late"), "");
+    }
+    EXPECT_EQ(table.rows.back().at("late"), "last");
+}
+
+TEST(PlacemarkTable, SpoolThatCannotBeWrittenFailsTheFile)
+{
+    const char* const saved = std::getenv("TMPDIR");
+    const std::string savedValue = saved ? saved : "";
+    setenv("TMPDIR", "/nonexistent/folder", 1);
+    const WrittenTable table = ConvertToTable(ManyPlacemarks());
+    saved ? setenv("TMPDIR", savedValue.c_str(), 1) : unsetenv("TMPDIR");
+    EXPECT_EQ(table.result.status, ConversionStatus::WriteError);
+    EXPECT_EQ(table.result.description, "Cannot create a temporary file: No such file or directory");
+    EXPECT_EQ(table.bytes, "");
+}
+
+// Geometries nest as deep as a document does; writing them must not take stack for each level.
+TEST(PlacemarkTable, DeeplyNestedGeometryCollection)
+{
+    constexpr int kDepth = 200000;
+    std::string open, close;
+    for (int i = 0; i < kDepth; ++i) {
+        open += "<MultiGeometry>";
+        close += "</MultiGeometry>";
+    }
+    const WrittenTable table =
+        ConvertToTable(Kml(Placemark(open + "<Point><coordinates>1,2</coordinates></Point>" + close)));
+    ASSERT_TRUE(table.result) << table.result.description;
+    std::string expected;
+    for (int i = 0; i < kDepth; ++i) {
+        expected += "GEOMETRYCOLLECTION (";
+    }
+    expected += "POINT (1 2)" + std::string(kDepth, ')');
+    EXPECT_TRUE(table.rows.at(0).at("wkt") == expected);
+}
+
+// A CDATA section over libxml2's size limit makes the document be read a second time; the rows of
+// the first reading must not stay.
+TEST(PlacemarkTable, SecondReadingStartsTheTableAfresh)
+{
+    const std::string value(11 << 20, 'c');
+    const WrittenTable table = ConvertToTable(
+        Kml(Placemark("<name>before</name>") + Placemark("<description><![CDATA[" + value + "]]></description>")));
+    ASSERT_TRUE(table.result) << table.result.description;
+    ASSERT_EQ(table.rows.size(), 2u);
+    EXPECT_EQ(table.rows[0].at("name"), "before");
+    EXPECT_TRUE(table.rows[1].at("description") == value);
+}
+
+TEST(PlacemarkTable, FailedParseWritesNothing)
+{
+    FailingByteSink output(1 << 20);
+    MemorySource input("<kml><Placemark><name>a</name></Placemark><Placemark></kml>");
+    const ConversionResult result = WriteTable(input, output, {",", OutputEncoding::Utf8, OutputFormat::Table});
+    EXPECT_EQ(result.status, ConversionStatus::ParseError);
+    EXPECT_EQ(output.written(), "");
+    EXPECT_FALSE(output.committed());
+}
+
+} // namespace
