@@ -883,9 +883,18 @@ FastScanner::Step FastScanner::scanCdata()
                 break;
             }
             ++p;
+        } else if (*p == '\r') {
+            if (m_end - p < 2) {
+                step = Step::More;
+            } else {
+                reportCdata(run, p);
+                if (p[1] != '\n') {
+                    m_events.cdata("\n", !m_cdataReported);
+                    m_cdataReported = true;
+                }
+                run = ++p;
+            }
         } else {
-            // A CR too: libxml2's push parser hands CDATA over with its line ends as they stand, so
-            // such a section goes to libxml2 until its reader normalises them as XML requires.
             step = *p < 0x80 ? Step::GiveBack : takeNonAscii(p);
         }
         if (step != Step::Done) {

@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"namespaces", "<kml xmlns='u' xmlns:gx='v'><gx:Track gx:id='t' xml:lang='en'/></kml>", true},
         ScanCase{"undeclared_prefix", "<gx:a p:b='1'><gx:c/></gx:a>", true},
         ScanCase{"references", "<a>&amp;&lt;&gt;&quot;&apos;&#13;&#x10FFFF;&#0065;</a>", true},
-        ScanCase{"line_ends", "<a>1\r\n2\r3\n4<!--5\r\n6\r7--><?p 8\r\n9\r?><![CDATA[a\nb]]></a>", true},
+        ScanCase{"line_ends", "<a>1\r\n2\r3\n4<!--5\r\n6\r7--><?p 8\r\n9\r?><![CDATA[a\r\nb\rc\r]]></a>", true},
         ScanCase{"cdata", "<a><![CDATA[<b>&amp;]]]]><![CDATA[]]><![CDATA[]]]></a>", true},
         ScanCase{"comment_and_pi_bodies", "<a><!----><!-- - --><?p?><?q  r ?><?s\t?></a>", true},
         ScanCase{"names", "<\xC3\xA9l\xC2\xB7-.9 _x='1'><\xF0\x90\x80\x80/></\xC3\xA9l\xC2\xB7-.9 >", true},
@@ -131,7 +131,6 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"declaration_without_version", "<?xml encoding='UTF-8'?><a/>", false},
         ScanCase{"space_before_slash", "<a/ >", false}, ScanCase{"cdata_outside_root", "<![CDATA[x]]><a/>", false},
         // What goes to libxml2: what it settles in its own way.
-        ScanCase{"line_end_in_cdata", "<a><![CDATA[a\r\nb]]></a>", false},
         ScanCase{"version_1_1", "<?xml version=\"1.1\"?><a/>", false},
         ScanCase{"latin1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xE9</a>", false},
         ScanCase{"utf16_byte_order_mark", "\xFF\xFE<\0a\0/\0>\0", false},
