@@ -55,6 +55,10 @@ private:
     LineKind m_kind;
 };
 
+// The result of the exception being handled, thrown by a parser's consumer or its output: a
+// WriteError for WriteFailure, a FlattenError for anything else. Call only inside a catch block.
+ConversionResult ResultOfConsumerFailure();
+
 // The text shown for an input that does not load: the file, the reason, the line and the position.
 std::string ParseErrorMessage(const std::string& inputPath, const ConversionResult& result);
 

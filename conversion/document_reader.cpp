@@ -14,24 +14,6 @@ namespace {
 // As libxml2's reads: 1 MiB reads took 0.2 % more instructions (the carried-over token copies more).
 constexpr std::size_t kChunkSize = 256 * 1024;
 
-// The result of a consumer's exception, caught by the caller: the output's, or the line's.
-ConversionResult ResultOfConsumerFailure()
-{
-    try {
-        throw;
-    } catch (const WriteFailure& e) {
-        return {ConversionStatus::WriteError, e.what()};
-    } catch (const FlattenFailure& e) {
-        return {ConversionStatus::FlattenError, e.what(), 0, 0, e.kind()};
-    } catch (const std::bad_alloc&) {
-        return {ConversionStatus::FlattenError, "Out of memory"};
-    } catch (const std::exception& e) {
-        return {ConversionStatus::FlattenError, e.what()};
-    } catch (...) {
-        return {ConversionStatus::FlattenError, "Unknown failure"};
-    }
-}
-
 // Scans the whole input with our own scanner; no result when the scanner gave the document back.
 std::optional<ConversionResult> ScanFast(InputSource& input, LineSink& sink, const XmlConsumerFactory& makeConsumer,
                                          ProgressObserver* progress)

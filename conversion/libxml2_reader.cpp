@@ -188,16 +188,8 @@ struct ReaderState
         }
         try {
             event();
-        } catch (const WriteFailure& e) {
-            failure = {ConversionStatus::WriteError, e.what()};
-        } catch (const FlattenFailure& e) {
-            failure = {ConversionStatus::FlattenError, e.what(), 0, 0, e.kind()};
-        } catch (const std::bad_alloc&) {
-            failure = {ConversionStatus::FlattenError, "Out of memory"};
-        } catch (const std::exception& e) {
-            failure = {ConversionStatus::FlattenError, e.what()};
         } catch (...) {
-            failure = {ConversionStatus::FlattenError, "Unknown failure"};
+            failure = ResultOfConsumerFailure();
         }
         if (stopped()) {
             xmlStopParser(context);
