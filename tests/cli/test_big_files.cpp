@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <string_view>
 
 using namespace plexaroute::testing;
 
@@ -39,19 +40,23 @@ ProgramRun Convert(const TempFolder& folder, const std::string& input, const std
     return run;
 }
 
+// Writes `before`, one GiB of `filler`, then `after`.
+void WriteAroundOneGibibyte(const std::string& path, std::string_view before, char filler, std::string_view after)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << before;
+    const std::string block(1 << 20, filler);
+    for (std::uintmax_t written = 0; written < kGiB; written += block.size()) {
+        out << block;
+    }
+    out << after;
+}
+
 TEST_F(BigFiles, OneGibibyteTextValueConvertsInMemoryBoundedByTheValue)
 {
     TempFolder folder;
     const std::string input = folder.file("value.xml");
-    {
-        std::ofstream out(input, std::ios::binary);
-        out << "<a><b>";
-        const std::string block(1 << 20, 'v');
-        for (std::uintmax_t written = 0; written < kGiB; written += block.size()) {
-            out << block;
-        }
-        out << "</b></a>";
-    }
+    WriteAroundOneGibibyte(input, "<a><b>", 'v', "</b></a>");
     const ProgramRun run = Convert(folder, input);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(std::filesystem::file_size(folder.file("value.csv")), kGiB + 6); // "a,b," value CR LF
@@ -66,15 +71,7 @@ TEST_F(BigFiles, OneGibibyteCdataSectionIsRefusedWithoutOutput)
 {
     TempFolder folder;
     const std::string input = folder.file("cdata.xml");
-    {
-        std::ofstream out(input, std::ios::binary);
-        out << "<a><b>1</b><![CDATA[";
-        const std::string block(1 << 20, 'c');
-        for (std::uintmax_t written = 0; written < kGiB; written += block.size()) {
-            out << block;
-        }
-        out << "]]></a>";
-    }
+    WriteAroundOneGibibyte(input, "<a><b>1</b><![CDATA[", 'c', "]]></a>");
     const ProgramRun run = Convert(folder, input);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("error:CData section too big found"), std::string::npos) << run.err;
