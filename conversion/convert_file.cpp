@@ -11,11 +11,6 @@
 namespace plexaroute {
 namespace {
 
-ConversionResult ReadFailure(const std::string& reason)
-{
-    return {ConversionStatus::ParseError, reason, 0, 0};
-}
-
 // Flattens into an encoder over `output` and commits it only when everything succeeded.
 template <typename Flatten>
 ConversionResult FlattenAndCommit(ByteSink& output, OutputEncoding encoding, Flatten&& flatten)
@@ -75,7 +70,7 @@ ConversionResult ConvertFile(const std::string& inputPath, const std::string& ou
     try {
         input = OpenDocumentFile(inputPath);
     } catch (const InputFailure& e) {
-        return ReadFailure(e.what());
+        return ResultOfInputFailure(e);
     }
     try {
         const std::unique_ptr<ByteSink> output = openOutput(outputPath);
@@ -92,7 +87,7 @@ ConversionResult ConvertStream(int inputDescriptor, ByteSink& output, const Conv
     try {
         input = OpenDocumentStream(inputDescriptor);
     } catch (const InputFailure& e) {
-        return ReadFailure(e.what());
+        return ResultOfInputFailure(e);
     }
     return Convert(*input, output, options, progress);
 }

@@ -38,7 +38,7 @@ std::optional<ConversionResult> ScanFast(InputSource& input, LineSink& sink, con
             return std::nullopt;
         }
     } catch (const InputFailure& e) {
-        return ConversionResult{ConversionStatus::ParseError, e.what(), 0, 0};
+        return ResultOfInputFailure(e);
     } catch (...) {
         return ResultOfConsumerFailure();
     }
@@ -66,7 +66,7 @@ ConversionResult ReadDocument(InputSource& input, LineSink& sink, const XmlConsu
     try {
         input.rewind();
     } catch (const InputFailure& e) {
-        return {ConversionStatus::ParseError, e.what(), 0, 0};
+        return ResultOfInputFailure(e);
     }
     SkippingLineSink rest(sink, counted.count());
     return ReadXml(input, rest, makeConsumer, progress);

@@ -11,6 +11,12 @@
 #include <vector>
 
 namespace plexaroute {
+
+ConversionResult ResultOfInputFailure(const InputFailure& failure)
+{
+    return {ConversionStatus::ParseError, failure.what(), 0, 0};
+}
+
 namespace {
 
 [[noreturn]] void ThrowSystemFailure(int error)

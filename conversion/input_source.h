@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "conversion_result.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -18,6 +20,9 @@ class InputFailure : public std::runtime_error
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The result for an input that failed to open, read or rewind: a ParseError at no position.
+ConversionResult ResultOfInputFailure(const InputFailure& failure);
 
 // The bytes of one input document, read from the start to the end, as often as a parser needs.
 // Every parser reads through this, so that a second pass (libxml2's retry with its limits lifted,

@@ -161,7 +161,7 @@ struct ReaderState
         try {
             chunkEnd = input.read(chunk);
         } catch (const InputFailure& e) {
-            inputFailure = ConversionResult{ConversionStatus::ParseError, e.what(), 0, 0};
+            inputFailure = ResultOfInputFailure(e);
         } catch (const std::bad_alloc&) {
             inputFailure = ConversionResult{ConversionStatus::FlattenError, "Out of memory"};
         }
@@ -436,7 +436,7 @@ ConversionResult ReadXml(InputSource& input, LineSink& sink, const XmlConsumerFa
         try {
             input.rewind();
         } catch (const InputFailure& e) {
-            return {ConversionStatus::ParseError, e.what(), 0, 0};
+            return ResultOfInputFailure(e);
         }
         alreadyWritten = counted.count();
     }
