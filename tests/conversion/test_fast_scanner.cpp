@@ -1,15 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "fast_scanner.h"
 #include "flattener.h"
-#include "input_source.h"
-#include "libxml2_reader.h"
 #include "recording_events.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,13 +37,9 @@ Scan ScanInPieces(std::string_view document, std::size_t piece = 0)
 // What libxml2 reports of `document`; empty when it refuses it.
 std::string Libxml2Record(std::string_view document)
 {
-    MemorySource input(document);
-    std::string unused;
-    StringLineSink sink(unused);
-    std::string record;
-    const ConversionResult result =
-        ReadXml(input, sink, [&](LineSink&) { return std::make_unique<RecordingEvents>(record); });
-    return result ? record : std::string();
+    bool taken = false;
+    std::string record = RecordLibxml2Events(document, taken);
+    return taken ? record : std::string();
 }
 
 struct ScanCase
