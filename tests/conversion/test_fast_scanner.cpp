@@ -2,11 +2,10 @@
 #include "fast_scanner.h"
 #include "flattener.h"
 #include "recording_events.h"
+#include "temp_folder.h"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -182,14 +181,6 @@ TEST(FastScanner, TakesNoTruncatedDocument)
     }
 }
 
-std::string ReadWhole(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
-
 // Every sample file and every fixture gives the same result and the same bytes through both paths;
 // the UTF-8 samples are taken by our own scanner.
 TEST(FastScanner, SamplesAndFixturesConvertAlikeThroughBothPaths)
@@ -197,7 +188,7 @@ TEST(FastScanner, SamplesAndFixturesConvertAlikeThroughBothPaths)
     int taken = 0;
     for (const char* folder : {PLEXAROUTE_SAMPLE_DATA_DIR, PLEXAROUTE_FUZZ_CORPUS_DIR}) {
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-            const std::string document = ReadWhole(entry.path());
+            const std::string document = plexaroute::testing::ReadFile(entry.path().string());
             std::string fast;
             std::string libxml2;
             const ConversionResult fastResult = FlattenString(document, ",", fast, XmlParser::Fast);
