@@ -8,8 +8,7 @@
 #include "fast_scanner.h"
 #include "flat_lines.h"
 #include "flattener.h"
-#include "input_source.h"
-#include "libxml2_reader.h"
+#include "line_sink.h"
 #include "recording_events.h"
 
 #include <cstdint>
@@ -26,17 +25,6 @@ bool Scan(std::string_view document, std::size_t cut, XmlEvents& events)
 {
     FastScanner scanner(events);
     return scanner.feed(document.substr(0, cut)) && scanner.feed(document.substr(cut)) && scanner.finish();
-}
-
-std::string Libxml2Record(std::string_view document, bool& taken)
-{
-    MemorySource input(document);
-    std::string unused;
-    StringLineSink sink(unused);
-    std::string record;
-    taken =
-        static_cast<bool>(ReadXml(input, sink, [&](LineSink&) { return std::make_unique<RecordingEvents>(record); }));
-    return record;
 }
 
 void Require(bool condition)
@@ -70,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(Scan(document, cut, lines) == taken);
 
     bool libxml2Took = false;
-    const std::string libxml2Record = Libxml2Record(document, libxml2Took);
+    const std::string libxml2Record = RecordLibxml2Events(document, libxml2Took);
     std::string libxml2Lines;
     FlattenString(document, ",", libxml2Lines, XmlParser::Libxml2);
     if (taken) {

@@ -1,15 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "fast_scanner.h"
 #include "flattener.h"
-#include "input_source.h"
-#include "libxml2_reader.h"
 #include "recording_events.h"
+#include "temp_folder.h"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,13 +36,9 @@ Scan ScanInPieces(std::string_view document, std::size_t piece = 0)
 // What libxml2 reports of `document`; empty when it refuses it.
 std::string Libxml2Record(std::string_view document)
 {
-    MemorySource input(document);
-    std::string unused;
-    StringLineSink sink(unused);
-    std::string record;
-    const ConversionResult result =
-        ReadXml(input, sink, [&](LineSink&) { return std::make_unique<RecordingEvents>(record); });
-    return result ? record : std::string();
+    bool taken = false;
+    std::string record = RecordLibxml2Events(document, taken);
+    return taken ? record : std::string();
 }
 
 struct ScanCase
@@ -189,14 +181,6 @@ TEST(FastScanner, TakesNoTruncatedDocument)
     }
 }
 
-std::string ReadWhole(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
-
 // Every sample file and every fixture gives the same result and the same bytes through both paths;
 // the UTF-8 samples are taken by our own scanner.
 TEST(FastScanner, SamplesAndFixturesConvertAlikeThroughBothPaths)
@@ -204,7 +188,7 @@ TEST(FastScanner, SamplesAndFixturesConvertAlikeThroughBothPaths)
     int taken = 0;
     for (const char* folder : {PLEXAROUTE_SAMPLE_DATA_DIR, PLEXAROUTE_FUZZ_CORPUS_DIR}) {
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-            const std::string document = ReadWhole(entry.path());
+            const std::string document = plexaroute::testing::ReadFile(entry.path().string());
             std::string fast;
             std::string libxml2;
             const ConversionResult fastResult = FlattenString(document, ",", fast, XmlParser::Fast);

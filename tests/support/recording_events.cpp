@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "recording_events.h"
 
+#include "input_source.h"
+#include "libxml2_reader.h"
+
+#include <memory>
+
 namespace plexaroute {
 
 void RecordingEvents::field(std::string_view value)
@@ -80,6 +85,17 @@ const std::string& RecordingEvents::record()
 {
     close();
     return m_record;
+}
+
+std::string RecordLibxml2Events(std::string_view document, bool& taken)
+{
+    MemorySource input(document);
+    std::string unused;
+    StringLineSink sink(unused);
+    std::string record;
+    taken =
+        static_cast<bool>(ReadXml(input, sink, [&](LineSink&) { return std::make_unique<RecordingEvents>(record); }));
+    return record;
 }
 
 } // namespace plexaroute

@@ -4,6 +4,7 @@
 #include "xml_events.h"
 
 #include <string>
+#include <string_view>
 
 namespace plexaroute {
 
@@ -44,5 +45,9 @@ private:
     Open m_open = Open::None;
     std::string m_value;
 };
+
+// The record of what libxml2's reader reports of `document`; `taken` tells whether it took the
+// document.
+std::string RecordLibxml2Events(std::string_view document, bool& taken);
 
 } // namespace plexaroute
