@@ -1,15 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "coordinates.h"
 
+#include "xml_chars.h"
+
 #include <array>
 
 namespace plexaroute {
 namespace {
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
 
 bool IsDigit(char c)
 {
@@ -92,7 +89,7 @@ bool ReadCoordinates(std::string_view coordinates, CoordinateTuples& out)
     };
     for (std::size_t at = 0; at < coordinates.size();) {
         const char c = coordinates[at];
-        if (IsBlank(c)) {
+        if (IsXmlBlank(c)) {
             ++at;
             needsSeparator = false;
             if (count > 0 && !afterComma && !endTuple()) {
@@ -114,7 +111,7 @@ bool ReadCoordinates(std::string_view coordinates, CoordinateTuples& out)
             }
         } else {
             std::size_t end = at;
-            while (end < coordinates.size() && !IsBlank(coordinates[end]) && coordinates[end] != ',') {
+            while (end < coordinates.size() && !IsXmlBlank(coordinates[end]) && coordinates[end] != ',') {
                 ++end;
             }
             if (count == 3) {
@@ -133,12 +130,12 @@ bool ReadTrackCoordinate(std::string_view coord, CoordinateTuples& out)
     std::array<std::string_view, 3> numbers;
     std::size_t count = 0;
     for (std::size_t at = 0; at < coord.size();) {
-        if (IsBlank(coord[at])) {
+        if (IsXmlBlank(coord[at])) {
             ++at;
             continue;
         }
         std::size_t end = at;
-        while (end < coord.size() && !IsBlank(coord[end])) {
+        while (end < coord.size() && !IsXmlBlank(coord[end])) {
             ++end;
         }
         if (count == 3) {

@@ -546,9 +546,9 @@ void PlacemarkTable::writeRow(Record& record)
 {
     const GeometryWkt& geometry = record.geometry;
     std::array<std::string_view, 3> point;
-    std::string wkt;
+    m_wkt.clear();
     if (!record.unreadable && !geometry.empty() && !geometry.isUnlocatedModel()) {
-        geometry.writeWkt(wkt);
+        geometry.writeWkt(m_wkt);
         const CoordinateTuples* tuples = geometry.pointTuples();
         if (tuples && tuples->count == 1) {
             std::string_view rest = tuples->text;
@@ -571,7 +571,7 @@ void PlacemarkTable::writeRow(Record& record)
                                                                       point[0],
                                                                       point[1],
                                                                       point[2],
-                                                                      wkt};
+                                                                      m_wkt};
     bool first = true;
     const auto append = [&](std::string_view value) {
         m_row.append(first ? "" : m_fields.delimiter());

@@ -93,7 +93,8 @@ private:
     std::unordered_map<std::string, std::size_t> m_columnOfField; // by kind, occurrence and name
     std::unordered_map<std::string, unsigned> m_nextSuffix;       // of a taken name: where " (n)" is free from
     std::string m_key;
-    std::string m_row;
+    std::string m_row; // of the placemark being written, kept with m_wkt to reuse their memory row after row
+    std::string m_wkt;
 
     std::size_t m_unreadable = 0; // placemarks whose coordinates cannot be read
     std::string m_firstUnreadable;
