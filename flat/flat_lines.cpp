@@ -109,6 +109,15 @@ void FlatLines::processingInstruction(std::string_view target, std::string_view 
     emitNodeLine(target, data);
 }
 
+void FlatLines::restart()
+{
+    m_path.clear();
+    m_frames.clear();
+    m_pending = Pending::None;
+    m_pendingValue.clear();
+    m_linesToSkip = m_linesHandedOn;
+}
+
 // A node other than an element below the root: ends pending text and counts as a child.
 void FlatLines::beginChildNode()
 {
@@ -158,8 +167,13 @@ void FlatLines::emitNodeLine(std::string_view name, std::string_view value)
 // A failure of the sink other than a write failure is reported with the kind of line it was building.
 void FlatLines::emit(LineKind kind, LinePieces pieces)
 {
+    if (m_linesToSkip != 0) [[unlikely]] {
+        --m_linesToSkip;
+        return;
+    }
     try {
         m_sink.line(pieces, kind);
+        ++m_linesHandedOn;
     } catch (const WriteFailure&) {
         throw;
     } catch (const FlattenFailure&) {

@@ -14,8 +14,9 @@ namespace plexaroute {
 // Turns the events of one document into flattened lines: every text value becomes
 // "path D value CR LF", every childless node below the root "path D name D value CR LF", where the
 // path is the names of the open elements joined by the delimiter D. Memory stays bounded by the
-// nesting depth and the longest single value. One instance takes one document.
-class FlatLines : public XmlEvents
+// nesting depth and the longest single value. One instance takes one document; started over, it
+// hands on only the lines after those it has already handed on.
+class FlatLines : public XmlConsumer
 {
 public:
     FlatLines(LineSink& sink, std::string_view delimiter) : m_sink(sink), m_delimiter(delimiter) {}
@@ -27,6 +28,7 @@ public:
     void cdata(std::string_view piece, bool opensSection) override;
     void comment(std::string_view value) override;
     void processingInstruction(std::string_view target, std::string_view data) override;
+    void restart() override;
 
 private:
     // One open element: where its name starts in the path, and whether a child has been seen.
@@ -58,6 +60,8 @@ private:
     Pending m_pending = Pending::None;
     std::string m_pendingValue;
     std::string m_cleanedValue; // a text value without "&#13;", reused so that lines cost no allocation
+    unsigned long long m_linesHandedOn = 0;
+    unsigned long long m_linesToSkip = 0; // made again after a restart, handed on before it
 };
 
 } // namespace plexaroute

@@ -38,40 +38,4 @@ private:
     std::string& m_output;
 };
 
-// Passes lines on and counts them.
-class CountingLineSink : public LineSink
-{
-public:
-    explicit CountingLineSink(LineSink& next) : m_next(next) {}
-    void line(LinePieces pieces, LineKind kind) override
-    {
-        m_next.line(pieces, kind);
-        ++m_count;
-    }
-    unsigned long long count() const { return m_count; }
-
-private:
-    LineSink& m_next;
-    unsigned long long m_count = 0;
-};
-
-// Passes lines on after dropping the first `skip` of them (a second parse repeats lines already written).
-class SkippingLineSink : public LineSink
-{
-public:
-    SkippingLineSink(LineSink& next, unsigned long long skip) : m_next(next), m_skip(skip) {}
-    void line(LinePieces pieces, LineKind kind) override
-    {
-        if (m_skip > 0) {
-            --m_skip;
-            return;
-        }
-        m_next.line(pieces, kind);
-    }
-
-private:
-    LineSink& m_next;
-    unsigned long long m_skip;
-};
-
 } // namespace plexaroute

@@ -181,13 +181,34 @@ struct PlacemarkTable::Record
 
 PlacemarkTable::PlacemarkTable(TableRowSink& rows, std::string_view delimiter) : m_rows(rows), m_fields(delimiter)
 {
+    resetColumns();
+}
+
+PlacemarkTable::~PlacemarkTable() = default;
+
+void PlacemarkTable::restart()
+{
+    m_frames.clear();
+    m_capture.clear();
+    m_containers.clear();
+    m_firstWaiting = m_recordsUsed = m_placemarks = 0;
+    resetColumns();
+    m_unreadable = 0;
+    m_firstUnreadable.clear();
+    m_rows.clear();
+}
+
+void PlacemarkTable::resetColumns()
+{
+    m_headers.clear();
+    m_takenHeaders.clear();
+    m_columnOfField.clear();
+    m_nextSuffix.clear();
     for (const std::string_view header : kFixedHeaders) {
         m_headers.emplace_back(header);
         m_takenHeaders.emplace(header);
     }
 }
-
-PlacemarkTable::~PlacemarkTable() = default;
 
 void PlacemarkTable::startElement(std::string_view, std::string_view localName,
                                   std::span<const XmlAttribute> attributes)

@@ -23,6 +23,8 @@ public:
     virtual ~TableRowSink() = default;
     // Throws WriteFailure when the row cannot be kept.
     virtual void row(std::string_view fields, std::size_t columns) = 0;
+    // Forgets every row kept so far: the table is being made again from the start.
+    virtual void clear() = 0;
 };
 
 // Builds one row per placemark (an element named Placemark, in any namespace, at any depth) from
@@ -31,7 +33,7 @@ public:
 // start tags; the header is known only after the last event. Memory is bounded by the largest
 // placemark and the number of distinct fields. A folder's name is read where KML puts it, before
 // the folder's features: a name written after a placemark is not in that placemark's folder path.
-class PlacemarkTable : public XmlEvents
+class PlacemarkTable : public XmlConsumer
 {
 public:
     PlacemarkTable(TableRowSink& rows, std::string_view delimiter);
@@ -44,6 +46,8 @@ public:
     void cdata(std::string_view piece, bool opensSection) override;
     void comment(std::string_view) override {}
     void processingInstruction(std::string_view, std::string_view) override {}
+    // Starts the table afresh, and empties the row sink.
+    void restart() override;
 
     // The header row, quoted and joined like the rows, and its number of columns.
     std::string headerRow() const;
@@ -52,6 +56,8 @@ public:
     std::string notice() const;
 
 private:
+    void resetColumns();
+
     struct Record;
     struct Frame;
     enum class Role : unsigned char;

@@ -20,8 +20,7 @@ public:
     RowSpool& operator=(const RowSpool&) = delete;
 
     void row(std::string_view fields, std::size_t columns) override;
-    // Forgets every row kept so far.
-    void clear();
+    void clear() override;
     // Hands every row back, in the order they came. Throws WriteFailure when the file fails.
     void replay(const std::function<void(std::string_view fields, std::size_t columns)>& each);
 

@@ -2,6 +2,7 @@
 #include "document_reader.h"
 
 #include "fast_scanner.h"
+#include "start_over.h"
 
 #include <cstdlib>
 #include <optional>
@@ -15,11 +16,9 @@ namespace {
 constexpr std::size_t kChunkSize = 256 * 1024;
 
 // Scans the whole input with our own scanner; no result when the scanner gave the document back.
-std::optional<ConversionResult> ScanFast(InputSource& input, LineSink& sink, const XmlConsumerFactory& makeConsumer,
-                                         ProgressObserver* progress)
+std::optional<ConversionResult> ScanFast(InputSource& input, XmlEvents& consumer, ProgressObserver* progress)
 {
-    const std::unique_ptr<XmlEvents> consumer = makeConsumer(sink);
-    FastScanner scanner(*consumer);
+    FastScanner scanner(consumer);
     std::vector<char> chunk(kChunkSize);
     try {
         for (;;) {
@@ -53,23 +52,17 @@ XmlParser ParserFromEnvironment()
     return chosen && std::string_view(chosen) == "libxml2" ? XmlParser::Libxml2 : XmlParser::Fast;
 }
 
-ConversionResult ReadDocument(InputSource& input, LineSink& sink, const XmlConsumerFactory& makeConsumer,
-                              ProgressObserver* progress, XmlParser parser)
+ConversionResult ReadDocument(InputSource& input, XmlConsumer& consumer, ProgressObserver* progress, XmlParser parser)
 {
-    if (parser == XmlParser::Libxml2) {
-        return ReadXml(input, sink, makeConsumer, progress);
+    if (parser == XmlParser::Fast) {
+        if (std::optional<ConversionResult> result = ScanFast(input, consumer, progress)) {
+            return *result;
+        }
+        if (std::optional<ConversionResult> failure = StartOver(input, consumer)) {
+            return *failure;
+        }
     }
-    CountingLineSink counted(sink);
-    if (std::optional<ConversionResult> result = ScanFast(input, counted, makeConsumer, progress)) {
-        return *result;
-    }
-    try {
-        input.rewind();
-    } catch (const InputFailure& e) {
-        return ResultOfInputFailure(e);
-    }
-    SkippingLineSink rest(sink, counted.count());
-    return ReadXml(input, rest, makeConsumer, progress);
+    return ReadXml(input, consumer, progress);
 }
 
 } // namespace plexaroute

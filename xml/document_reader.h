@@ -4,7 +4,6 @@
 #include "conversion_result.h"
 #include "input_source.h"
 #include "libxml2_reader.h"
-#include "line_sink.h"
 #include "progress_observer.h"
 
 namespace plexaroute {
@@ -20,12 +19,10 @@ enum class XmlParser
 // for a user who meets a difference between the two); anything else leaves our own scanner first.
 XmlParser ParserFromEnvironment();
 
-// Reads the document `input` holds, from its start, and reports it to the consumer `makeConsumer`
-// makes for `sink`. With XmlParser::Fast our own scanner reads it first; when it gives the document
-// back, libxml2 reads it again from the start through a new consumer (see ReadXml), whose lines
-// the scanner already wrote are dropped, so every message, position and refusal is libxml2's. The
-// input must then be one that can be rewound; a pipe is read with XmlParser::Libxml2.
-ConversionResult ReadDocument(InputSource& input, LineSink& sink, const XmlConsumerFactory& makeConsumer,
-                              ProgressObserver* progress, XmlParser parser);
+// Reads the document `input` holds, from its start, and reports it to `consumer`. With
+// XmlParser::Fast our own scanner reads it first; when it gives the document back, the consumer
+// starts over and libxml2 reads it again from the start (see ReadXml), so every message, position
+// and refusal is libxml2's. Every InputSource can be rewound for that, standard input included.
+ConversionResult ReadDocument(InputSource& input, XmlConsumer& consumer, ProgressObserver* progress, XmlParser parser);
 
 } // namespace plexaroute

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "libxml2_reader.h"
 
+#include "start_over.h"
 #include "xml_library.h"
 
 #include <algorithm>
@@ -421,28 +422,19 @@ private:
 
 } // namespace
 
-ConversionResult ReadXml(InputSource& input, LineSink& sink, const XmlConsumerFactory& makeConsumer,
-                         ProgressObserver* progress)
+ConversionResult ReadXml(InputSource& input, XmlConsumer& consumer, ProgressObserver* progress)
 {
-    unsigned long long alreadyWritten = 0;
     {
-        CountingLineSink counted(sink);
-        const std::unique_ptr<XmlEvents> consumer = makeConsumer(counted);
-        PullPass first(input, *consumer, progress, false);
+        PullPass first(input, consumer, progress, false);
         ConversionResult result = first.run();
         if (result || !first.mayRetryWithHugeNodes()) {
             return result;
         }
-        try {
-            input.rewind();
-        } catch (const InputFailure& e) {
-            return ResultOfInputFailure(e);
-        }
-        alreadyWritten = counted.count();
     }
-    SkippingLineSink rest(sink, alreadyWritten);
-    const std::unique_ptr<XmlEvents> consumer = makeConsumer(rest);
-    PullPass second(input, *consumer, progress, true);
+    if (std::optional<ConversionResult> failure = StartOver(input, consumer)) {
+        return *failure;
+    }
+    PullPass second(input, consumer, progress, true);
     return second.run();
 }
 

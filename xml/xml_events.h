@@ -40,4 +40,15 @@ public:
     virtual void processingInstruction(std::string_view target, std::string_view data) = 0;
 };
 
+// What a reader reports one document to. A reader may give a document up partway (our own scanner
+// one it does not take, libxml2 one over its size limits) and read it again from the start through
+// the same consumer, after telling it to start over.
+class XmlConsumer : public XmlEvents
+{
+public:
+    // Forgets the events received so far: the next ones are the document's again, from its start.
+    // Output already handed on stays, and the consumer does not hand it on a second time.
+    virtual void restart() = 0;
+};
+
 } // namespace plexaroute
