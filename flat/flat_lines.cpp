@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "flat_lines.h"
 
-#include <cstdint>
-#include <cstring>
+#include "xml_chars.h"
+
 #include <new>
 
 namespace plexaroute {
@@ -10,32 +10,6 @@ namespace {
 
 constexpr std::string_view kCarriageReturnReference = "&#13;";
 constexpr std::string_view kLineEnd = "\r\n";
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-// A text node made only of blanks is not part of the tree, as in a DOM that drops ignorable blanks.
-// Most such nodes are indentation, so runs of eight spaces are checked at once.
-bool IsWhiteSpaceOnly(std::string_view text)
-{
-    constexpr std::uint64_t kEightSpaces = 0x2020202020202020ULL;
-    for (std::size_t at = 0; at < text.size();) {
-        std::uint64_t word = 0;
-        if (text.size() - at >= sizeof word) {
-            std::memcpy(&word, text.data() + at, sizeof word);
-        }
-        if (word == kEightSpaces) {
-            at += sizeof word;
-        } else if (IsBlank(text[at])) {
-            ++at;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
 
 // Appends `value` without the five characters "&#13;", in one left-to-right pass.
 void AppendWithoutCarriageReturnReferences(std::string& out, std::string_view value)
@@ -128,7 +102,7 @@ void FlatLines::beginChildNode()
 // Kept small enough to inline: most pending text is indentation, which ends here unwritten.
 void FlatLines::flushPending()
 {
-    if (m_pending == Pending::Cdata || (m_pending == Pending::Text && !IsWhiteSpaceOnly(m_pendingValue))) {
+    if (m_pending == Pending::Cdata || (m_pending == Pending::Text && !IsXmlBlankOnly(m_pendingValue))) {
         emitPending();
     }
     m_pending = Pending::None;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "placemark_table.h"
 
+#include "xml_chars.h"
+
 #include <array>
 #include <cstdint>
 
@@ -14,20 +16,10 @@ constexpr std::array<std::string_view, 11> kFixedHeaders = {"folder",   "name", 
 constexpr std::string_view kFolderSeparator = " / ";
 constexpr std::size_t kQuotedTextLimit = 200; // bytes of coordinate text quoted in a notice
 
-std::string_view Trimmed(std::string_view value)
-{
-    constexpr std::string_view kBlanks = " \t\r\n";
-    const std::size_t first = value.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return value.substr(first, value.find_last_not_of(kBlanks) + 1 - first);
-}
-
 // Coordinate text as a notice quotes it: on one line, and cut short when long.
 std::string Excerpt(std::string_view text)
 {
-    std::string excerpt(Trimmed(text));
+    std::string excerpt(TrimXmlBlanks(text));
     for (char& c : excerpt) {
         if (c == '\r' || c == '\n' || c == '\t') {
             c = ' ';
@@ -451,28 +443,28 @@ void PlacemarkTable::cdata(std::string_view piece, bool)
 void PlacemarkTable::endCapture(const Frame& frame, std::string_view value)
 {
     if (frame.capture == Capture::ContainerName) {
-        m_containers.back().name = Trimmed(value);
+        m_containers.back().name = TrimXmlBlanks(value);
         return;
     }
     Record& record = m_records[frame.record];
     switch (frame.capture) {
     case Capture::Name:
-        record.name = Trimmed(value);
+        record.name = TrimXmlBlanks(value);
         break;
     case Capture::Description:
-        record.description = Trimmed(value);
+        record.description = TrimXmlBlanks(value);
         break;
     case Capture::When:
-        record.timestamp = Trimmed(value);
+        record.timestamp = TrimXmlBlanks(value);
         break;
     case Capture::Begin:
-        record.begin = Trimmed(value);
+        record.begin = TrimXmlBlanks(value);
         break;
     case Capture::End:
-        record.end = Trimmed(value);
+        record.end = TrimXmlBlanks(value);
         break;
     case Capture::FieldValue:
-        record.field(frame.column) = Trimmed(value);
+        record.field(frame.column) = TrimXmlBlanks(value);
         break;
     case Capture::Coordinates:
         readCoordinates(frame, value);
@@ -483,13 +475,13 @@ void PlacemarkTable::endCapture(const Frame& frame, std::string_view value)
         }
         break;
     case Capture::Longitude:
-        record.longitude = Trimmed(value);
+        record.longitude = TrimXmlBlanks(value);
         break;
     case Capture::Latitude:
-        record.latitude = Trimmed(value);
+        record.latitude = TrimXmlBlanks(value);
         break;
     case Capture::Altitude:
-        record.altitude = Trimmed(value);
+        record.altitude = TrimXmlBlanks(value);
         break;
     default:
         break;

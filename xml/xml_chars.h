@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
 
 namespace plexaroute {
 
@@ -49,6 +52,39 @@ constexpr bool IsNameChar(char32_t c)
 constexpr bool IsXmlBlank(unsigned char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// True when `text` is white space only, or empty. Most such text is indentation, so runs of eight
+// spaces are checked at once; inline, as it runs for every text node.
+inline bool IsXmlBlankOnly(std::string_view text)
+{
+    constexpr std::uint64_t kEightSpaces = 0x2020202020202020ULL;
+    for (std::size_t at = 0; at < text.size();) {
+        std::uint64_t word = 0;
+        if (text.size() - at >= sizeof word) {
+            std::memcpy(&word, text.data() + at, sizeof word);
+        }
+        if (word == kEightSpaces) {
+            at += sizeof word;
+        } else if (IsXmlBlank(text[at])) {
+            ++at;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// `text` without the white space at its start and end.
+constexpr std::string_view TrimXmlBlanks(std::string_view text)
+{
+    while (!text.empty() && IsXmlBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsXmlBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
 }
 
 } // namespace plexaroute
