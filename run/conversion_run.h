@@ -95,8 +95,10 @@ private:
     QString m_input;
     std::string m_output;                           // kept from one file to the next when no save option is selected
     std::shared_ptr<std::atomic<bool>> m_cancelled; // of the file being converted
-    QThreadPool m_worker;
     QFutureWatcher<ConversionResult> m_conversion;
+    // Declared last, so destroyed first: it waits for a conversion still on the worker (told to stop
+    // by the destructor) while everything that conversion reports to is still whole.
+    QThreadPool m_worker;
 };
 
 } // namespace plexaroute

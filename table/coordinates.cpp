@@ -23,8 +23,7 @@ std::size_t SkipDigits(std::string_view text, std::size_t& at)
     return at - start;
 }
 
-} // namespace
-
+// True when `text` is one decimal number: a sign, digits with at most one point, an exponent.
 bool IsDecimalNumber(std::string_view text)
 {
     std::size_t at = 0;
@@ -50,6 +49,8 @@ bool IsDecimalNumber(std::string_view text)
     }
     return at == text.size();
 }
+
+} // namespace
 
 bool AppendTuple(std::span<const std::string_view> numbers, CoordinateTuples& out)
 {

@@ -37,7 +37,4 @@ bool ReadTrackCoordinate(std::string_view coord, CoordinateTuples& out);
 // Appends one tuple of two or three numbers, which must be decimal numbers; false otherwise.
 bool AppendTuple(std::span<const std::string_view> numbers, CoordinateTuples& out);
 
-// True when `text` is one decimal number: a sign, digits with at most one point, an exponent.
-bool IsDecimalNumber(std::string_view text);
-
 } // namespace plexaroute
