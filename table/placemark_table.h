@@ -1,16 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "csv_field.h"
-#include "geometry_wkt.h"
+#include "placemark_record.h"
+#include "row_writer.h"
+#include "table_columns.h"
 #include "xml_events.h"
 
 #include <cstddef>
 #include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace plexaroute {
@@ -50,15 +49,12 @@ public:
     void restart() override;
 
     // The header row, quoted and joined like the rows, and its number of columns.
-    std::string headerRow() const;
-    std::size_t columnCount() const { return m_headers.size(); }
+    std::string headerRow() const { return m_writer.headerRow(m_columns.headers()); }
+    std::size_t columnCount() const { return m_columns.count(); }
     // What the user should be told about placemarks whose coordinates cannot be read, or empty.
-    std::string notice() const;
+    std::string notice() const { return m_writer.notice(); }
 
 private:
-    void resetColumns();
-
-    struct Record;
     struct Frame;
     enum class Role : unsigned char;
     enum class Capture : unsigned char;
@@ -67,18 +63,12 @@ private:
     Frame placemarkChild(const Frame& parent, std::string_view localName);
     Frame geometryChild(const Frame& parent, std::string_view localName);
     Frame openGeometry(const Frame& parent, GeometryType type, bool outerRing = false);
-    std::size_t fieldColumn(Record& record, char kind, std::span<const XmlAttribute> attributes);
+    Frame withFieldColumn(Frame frame, char kind, std::span<const XmlAttribute> attributes);
     void endCapture(const Frame& frame, std::string_view value);
-    void readCoordinates(const Frame& frame, std::string_view value);
-    void endLocation(Record& record);
-    void markUnreadable(Record& record, std::string_view coordinateText);
     void startPlacemark();
     void endPlacemark(std::size_t record);
     std::string folderPath() const;
-    void writeRow(Record& record);
 
-    TableRowSink& m_rows;
-    CsvFieldWriter m_fields;
     std::deque<Frame> m_frames; // a deque: a deep document grows it without copying it
     std::string m_capture;      // character data of the open captured elements, innermost last
 
@@ -89,21 +79,13 @@ private:
     };
     std::vector<Container> m_containers; // the open Document and Folder elements
 
-    std::deque<Record> m_records; // [m_firstWaiting, m_recordsUsed) wait for their row; the rest are spare
+    std::deque<PlacemarkRecord> m_records; // [m_firstWaiting, m_recordsUsed) wait for their row; the rest are spare
     std::size_t m_firstWaiting = 0;
     std::size_t m_recordsUsed = 0;
     std::size_t m_placemarks = 0;
 
-    std::vector<std::string> m_headers;
-    std::unordered_set<std::string> m_takenHeaders;
-    std::unordered_map<std::string, std::size_t> m_columnOfField; // by kind, occurrence and name
-    std::unordered_map<std::string, unsigned> m_nextSuffix;       // of a taken name: where " (n)" is free from
-    std::string m_key;
-    std::string m_row; // of the placemark being written, kept with m_wkt to reuse their memory row after row
-    std::string m_wkt;
-
-    std::size_t m_unreadable = 0; // placemarks whose coordinates cannot be read
-    std::string m_firstUnreadable;
+    TableColumns m_columns;
+    RowWriter m_writer;
 };
 
 } // namespace plexaroute
