@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "input_source.h"
 
+#include "file_io.h"
+
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -70,22 +71,13 @@ void WriteAll(int descriptor, std::span<const char> bytes, std::uint64_t offset)
     }
 }
 
-// An unnamed file in the temporary folder, gone when it is closed. Where the file system cannot
-// make one (O_TMPFILE is refused), a named file is made and its name removed at once.
-int OpenTemporaryFile()
+int OpenTemporaryCopy()
 {
-    const char* folder = std::getenv("TMPDIR");
-    const std::string path = folder && *folder ? folder : "/tmp";
-    int descriptor = ::open(path.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (descriptor < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-        std::string name = path + "/.kml2csv-input-XXXXXX";
-        descriptor = ::mkostemp(name.data(), O_CLOEXEC);
-        if (descriptor >= 0) {
-            ::unlink(name.c_str());
-        }
-    }
+    const int descriptor = OpenUnnamedTemporaryFile();
     if (descriptor < 0) {
-        throw InputFailure("Cannot keep a temporary copy of the input in " + path + ": " + std::strerror(errno));
+        const int error = errno;
+        throw InputFailure("Cannot keep a temporary copy of the input in " + TemporaryFolder() + ": " +
+                           std::strerror(error));
     }
     return descriptor;
 }
@@ -165,7 +157,7 @@ void DescriptorSource::rewindToStart()
     m_position = 0;
 }
 
-SpooledSource::SpooledSource(int descriptor) : m_descriptor(descriptor), m_spool(OpenTemporaryFile()) {}
+SpooledSource::SpooledSource(int descriptor) : m_descriptor(descriptor), m_spool(OpenTemporaryCopy()) {}
 
 SpooledSource::~SpooledSource()
 {

@@ -2,9 +2,9 @@
 #include "row_spool.h"
 
 #include "conversion_result.h"
+#include "file_io.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -23,18 +23,6 @@ struct RowHeader
 [[noreturn]] void FailTemporaryFile(const std::string& what)
 {
     throw WriteFailure("Cannot " + what + " a temporary file: " + std::strerror(errno));
-}
-
-int OpenAnonymousFile()
-{
-    const char* folder = std::getenv("TMPDIR");
-    std::string path = std::string(folder && *folder ? folder : "/tmp") + "/plexaroute-rows-XXXXXX";
-    const int file = ::mkstemp(path.data());
-    if (file < 0) {
-        FailTemporaryFile("create");
-    }
-    ::unlink(path.c_str());
-    return file;
 }
 
 void WriteAll(int file, std::string_view bytes)
@@ -100,7 +88,10 @@ void RowSpool::clear()
 void RowSpool::spill()
 {
     if (m_file < 0) {
-        m_file = OpenAnonymousFile();
+        m_file = OpenUnnamedTemporaryFile();
+        if (m_file < 0) {
+            FailTemporaryFile("create");
+        }
     }
     WriteAll(m_file, m_buffer);
     m_buffer.clear();

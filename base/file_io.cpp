@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+#include "file_io.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace plexaroute {
+
+std::string TemporaryFolder()
+{
+    const char* folder = std::getenv("TMPDIR");
+    return folder && *folder ? folder : "/tmp";
+}
+
+int OpenUnnamedTemporaryFile()
+{
+    const std::string folder = TemporaryFolder();
+    int descriptor = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (descriptor < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        std::string name = folder + "/.plexaroute-XXXXXX";
+        descriptor = ::mkostemp(name.data(), O_CLOEXEC);
+        if (descriptor >= 0) {
+            ::unlink(name.c_str());
+        }
+    }
+    return descriptor;
+}
+
+} // namespace plexaroute
