@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace plexaroute {
 
@@ -14,5 +15,9 @@ std::string TemporaryFolder();
 // system cannot make an unnamed file, a named one is made and its name removed at once. Returns
 // the descriptor, or -1 with errno set.
 int OpenUnnamedTemporaryFile();
+
+// Writes all of `bytes` to `descriptor`, going on after a partial write or a signal. Returns false
+// with errno set when a write fails.
+bool WriteAll(int descriptor, std::string_view bytes);
 
 } // namespace plexaroute

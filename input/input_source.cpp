@@ -55,22 +55,6 @@ std::size_t ReadAt(int descriptor, std::span<char> buffer, std::uint64_t offset)
     }
 }
 
-void WriteAll(int descriptor, std::span<const char> bytes, std::uint64_t offset)
-{
-    while (!bytes.empty()) {
-        const ssize_t count = ::pwrite(descriptor, bytes.data(), bytes.size(), static_cast<off_t>(offset));
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            throw InputFailure(std::string("Cannot keep a temporary copy of the input: ") +
-                               std::strerror(count < 0 ? errno : ENOSPC));
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(count));
-        offset += static_cast<std::uint64_t>(count);
-    }
-}
-
 int OpenTemporaryCopy()
 {
     const int descriptor = OpenUnnamedTemporaryFile();
@@ -174,7 +158,10 @@ std::size_t SpooledSource::readSome(std::span<char> buffer)
         return count;
     }
     const std::size_t count = ReadSomeFrom(m_descriptor, buffer);
-    WriteAll(m_spool, buffer.first(count), m_spooled);
+    // The copy is only ever read with pread, so its file position stays at its end, where these go.
+    if (!WriteAll(m_spool, {buffer.data(), count})) {
+        throw InputFailure(std::string("Cannot keep a temporary copy of the input: ") + std::strerror(errno));
+    }
     m_spooled += count;
     m_position = m_spooled;
     return count;

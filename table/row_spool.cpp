@@ -25,20 +25,6 @@ struct RowHeader
     throw WriteFailure("Cannot " + what + " a temporary file: " + std::strerror(errno));
 }
 
-void WriteAll(int file, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(file, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written < 0) {
-            FailTemporaryFile("write");
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
 // Hands on the complete rows at the start of `bytes`; returns how many bytes they took.
 std::size_t ReplayRows(std::string_view bytes,
                        const std::function<void(std::string_view fields, std::size_t columns)>& each)
@@ -93,7 +79,9 @@ void RowSpool::spill()
             FailTemporaryFile("create");
         }
     }
-    WriteAll(m_file, m_buffer);
+    if (!WriteAll(m_file, m_buffer)) {
+        FailTemporaryFile("write");
+    }
     m_buffer.clear();
 }
 

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,6 +45,26 @@ TEST(UnnamedTemporaryFile, IsInTheTemporaryFolderWithNoNameAndClosedOnExec)
     const std::filesystem::path opened = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(descriptor));
     EXPECT_EQ(opened.parent_path(), std::filesystem::canonical(folder.path()));
     ::close(descriptor);
+}
+
+TEST(WriteAll, WritesEveryByteOrSaysWhyNot)
+{
+    const int file = OpenUnnamedTemporaryFile();
+    ASSERT_GE(file, 0) << std::strerror(errno);
+    const std::string bytes(3 << 20, 'x');
+    EXPECT_TRUE(WriteAll(file, bytes));
+    struct stat status
+    {
+    };
+    ASSERT_EQ(::fstat(file, &status), 0);
+    EXPECT_EQ(static_cast<std::size_t>(status.st_size), bytes.size());
+    ::close(file);
+
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0) << std::strerror(errno);
+    EXPECT_FALSE(WriteAll(full, bytes));
+    EXPECT_EQ(errno, ENOSPC);
+    ::close(full);
 }
 
 } // namespace
