@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "input_source.h"
 
+#include "file_io.h"
+
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -54,38 +55,13 @@ std::size_t ReadAt(int descriptor, std::span<char> buffer, std::uint64_t offset)
     }
 }
 
-void WriteAll(int descriptor, std::span<const char> bytes, std::uint64_t offset)
+int OpenTemporaryCopy()
 {
-    while (!bytes.empty()) {
-        const ssize_t count = ::pwrite(descriptor, bytes.data(), bytes.size(), static_cast<off_t>(offset));
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            throw InputFailure(std::string("Cannot keep a temporary copy of the input: ") +
-                               std::strerror(count < 0 ? errno : ENOSPC));
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(count));
-        offset += static_cast<std::uint64_t>(count);
-    }
-}
-
-// An unnamed file in the temporary folder, gone when it is closed. Where the file system cannot
-// make one (O_TMPFILE is refused), a named file is made and its name removed at once.
-int OpenTemporaryFile()
-{
-    const char* folder = std::getenv("TMPDIR");
-    const std::string path = folder && *folder ? folder : "/tmp";
-    int descriptor = ::open(path.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (descriptor < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-        std::string name = path + "/.kml2csv-input-XXXXXX";
-        descriptor = ::mkostemp(name.data(), O_CLOEXEC);
-        if (descriptor >= 0) {
-            ::unlink(name.c_str());
-        }
-    }
+    const int descriptor = OpenUnnamedTemporaryFile();
     if (descriptor < 0) {
-        throw InputFailure("Cannot keep a temporary copy of the input in " + path + ": " + std::strerror(errno));
+        const int error = errno;
+        throw InputFailure("Cannot keep a temporary copy of the input in " + TemporaryFolder() + ": " +
+                           std::strerror(error));
     }
     return descriptor;
 }
@@ -165,7 +141,7 @@ void DescriptorSource::rewindToStart()
     m_position = 0;
 }
 
-SpooledSource::SpooledSource(int descriptor) : m_descriptor(descriptor), m_spool(OpenTemporaryFile()) {}
+SpooledSource::SpooledSource(int descriptor) : m_descriptor(descriptor), m_spool(OpenTemporaryCopy()) {}
 
 SpooledSource::~SpooledSource()
 {
@@ -182,7 +158,10 @@ std::size_t SpooledSource::readSome(std::span<char> buffer)
         return count;
     }
     const std::size_t count = ReadSomeFrom(m_descriptor, buffer);
-    WriteAll(m_spool, buffer.first(count), m_spooled);
+    // The copy is only ever read with pread, so its file position stays at its end, where these go.
+    if (!WriteAll(m_spool, {buffer.data(), count})) {
+        throw InputFailure(std::string("Cannot keep a temporary copy of the input: ") + std::strerror(errno));
+    }
     m_spooled += count;
     m_position = m_spooled;
     return count;

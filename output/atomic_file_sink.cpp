@@ -2,6 +2,7 @@
 #include "atomic_file_sink.h"
 
 #include "conversion_result.h"
+#include "file_io.h"
 #include "paths.h"
 
 #include <atomic>
@@ -51,8 +52,8 @@ std::string TemporaryPathBeside(const std::string& path, unsigned attempt)
 
 void DescriptorByteSink::write(std::string_view bytes)
 {
-    if (std::string failure = WriteFully(m_descriptor, bytes); !failure.empty()) {
-        throw WriteFailure(failure);
+    if (!WriteAll(m_descriptor, bytes)) {
+        throw WriteFailure(SystemReason(errno));
     }
 }
 

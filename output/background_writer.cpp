@@ -2,10 +2,10 @@
 #include "background_writer.h"
 
 #include "conversion_result.h"
+#include "file_io.h"
 
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 #include <utility>
 
 namespace plexaroute {
@@ -16,18 +16,6 @@ constexpr std::size_t kMaxQueued = 2;
 constexpr std::size_t kBuffers = kMaxQueued + 2;
 
 } // namespace
-
-std::string WriteFully(int descriptor, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-        if (written < 0 && errno != EINTR) {
-            return std::strerror(errno);
-        }
-        bytes.remove_prefix(written < 0 ? 0 : static_cast<std::size_t>(written));
-    }
-    return {};
-}
 
 BackgroundWriter::BackgroundWriter(int descriptor)
     : m_descriptor(descriptor), m_thread([this](std::stop_token stop) { run(stop); })
@@ -71,7 +59,7 @@ void BackgroundWriter::run(std::stop_token stop)
         m_queue.pop_front();
         m_writing = true;
         lock.unlock();
-        std::string failure = WriteFully(m_descriptor, buffer);
+        std::string failure = WriteAll(m_descriptor, buffer) ? std::string() : std::strerror(errno);
         lock.lock();
         m_writing = false;
         m_spare.push_back(std::move(buffer));

@@ -5,14 +5,10 @@
 #include <deque>
 #include <mutex>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
 namespace plexaroute {
-
-// Writes all of `bytes` to `descriptor`; returns the system's reason when it cannot, else empty.
-std::string WriteFully(int descriptor, std::string_view bytes);
 
 // Writes buffers to a descriptor on its own thread, so that parsing goes on while the system
 // copies the output. It works with a fixed number of buffers, which bounds the memory it takes.

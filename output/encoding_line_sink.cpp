@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "encoding_line_sink.h"
 
+#include "utf8.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -30,20 +32,6 @@ int Windows1252Byte(char32_t codePoint)
         return -1;
     }
     return 0x80 + static_cast<int>(found - kWindows1252High.begin());
-}
-
-// Decodes the UTF-8 sequence at `at` (the parser hands over valid UTF-8 only); sets its length.
-char32_t DecodeUtf8(std::string_view text, std::size_t at, std::size_t& length)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
-    const unsigned char lead = byte(0);
-    length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    length = std::min(length, text.size() - at);
-    char32_t codePoint = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        codePoint = (codePoint << 6) | (byte(i) & 0x3F);
-    }
-    return codePoint;
 }
 
 constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
@@ -153,13 +141,13 @@ std::size_t EncodingLineSink::encodeWindows1252(LinePieces pieces, char* line, s
         if (at == size) {
             break;
         }
-        std::size_t length = 0;
-        const int encoded = Windows1252Byte(DecodeUtf8(utf8, at, length));
+        const DecodedChar decoded = DecodeUtf8(utf8.substr(at));
+        const int encoded = decoded.status == DecodedChar::Ok ? Windows1252Byte(decoded.code) : -1;
         if (encoded < 0) {
             failUnrepresentable(pieces, at);
         }
         line[written++] = static_cast<char>(encoded);
-        at += length;
+        at += decoded.length;
     }
     return written;
 }
@@ -171,10 +159,17 @@ void EncodingLineSink::failUnrepresentable(LinePieces pieces, std::size_t at) co
     for (const std::string_view piece : pieces) {
         shown.append(piece);
     }
-    std::size_t length = 0;
-    char codePoint[16];
-    std::snprintf(codePoint, sizeof codePoint, "U+%04X", static_cast<unsigned>(DecodeUtf8(shown, at, length)));
-    const std::string character = shown.substr(at, length);
+    // Lines hold UTF-8 only, but for a delimiter given on the command line in another encoding:
+    // its first byte is named instead.
+    const DecodedChar decoded = DecodeUtf8(std::string_view(shown).substr(at));
+    const bool utf8 = decoded.status == DecodedChar::Ok;
+    char codePoint[32];
+    if (utf8) {
+        std::snprintf(codePoint, sizeof codePoint, "U+%04X", static_cast<unsigned>(decoded.code));
+    } else {
+        std::snprintf(codePoint, sizeof codePoint, "byte 0x%02X, not UTF-8", static_cast<unsigned char>(shown[at]));
+    }
+    const std::string character = shown.substr(at, utf8 ? decoded.length : 1);
     shown.resize(shown.find("\r\n") == std::string::npos ? shown.size() : shown.find("\r\n"));
     if (shown.size() > kShownLineLimit) {
         std::size_t cut = kShownLineLimit;

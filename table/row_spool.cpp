@@ -2,9 +2,9 @@
 #include "row_spool.h"
 
 #include "conversion_result.h"
+#include "file_io.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -23,32 +23,6 @@ struct RowHeader
 [[noreturn]] void FailTemporaryFile(const std::string& what)
 {
     throw WriteFailure("Cannot " + what + " a temporary file: " + std::strerror(errno));
-}
-
-int OpenAnonymousFile()
-{
-    const char* folder = std::getenv("TMPDIR");
-    std::string path = std::string(folder && *folder ? folder : "/tmp") + "/plexaroute-rows-XXXXXX";
-    const int file = ::mkstemp(path.data());
-    if (file < 0) {
-        FailTemporaryFile("create");
-    }
-    ::unlink(path.c_str());
-    return file;
-}
-
-void WriteAll(int file, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(file, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written < 0) {
-            FailTemporaryFile("write");
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
 }
 
 // Hands on the complete rows at the start of `bytes`; returns how many bytes they took.
@@ -100,9 +74,14 @@ void RowSpool::clear()
 void RowSpool::spill()
 {
     if (m_file < 0) {
-        m_file = OpenAnonymousFile();
+        m_file = OpenUnnamedTemporaryFile();
+        if (m_file < 0) {
+            FailTemporaryFile("create");
+        }
     }
-    WriteAll(m_file, m_buffer);
+    if (!WriteAll(m_file, m_buffer)) {
+        FailTemporaryFile("write");
+    }
     m_buffer.clear();
 }
 

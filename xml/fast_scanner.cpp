@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "fast_scanner.h"
 
+#include "utf8.h"
 #include "xml_chars.h"
 
 #include <algorithm>
@@ -227,7 +228,7 @@ bool AreXmlChars(const unsigned char* p, const unsigned char* end, bool& hasCarr
         } else if (c < 0x80) {
             return false;
         } else {
-            const DecodedChar decoded = DecodeUtf8(p, end);
+            const DecodedChar decoded = DecodeUtf8(View(p, end));
             if (decoded.status != DecodedChar::Ok || !IsXmlChar(decoded.code)) {
                 return false;
             }
@@ -271,7 +272,7 @@ NameStatus ReadNcName(const unsigned char*& p, const unsigned char* end)
         if (*p < 0x80) {
             break;
         }
-        const DecodedChar decoded = DecodeUtf8(p, end);
+        const DecodedChar decoded = DecodeUtf8(View(p, end));
         if (decoded.status == DecodedChar::Incomplete) {
             return NameStatus::More;
         }
@@ -497,7 +498,7 @@ FastScanner::Step FastScanner::takeRun(const unsigned char* p, Step step)
 // At a byte of 0x80 or more in character data: on past its character, or why not.
 FastScanner::Step FastScanner::takeNonAscii(const unsigned char*& p) const
 {
-    const DecodedChar decoded = DecodeUtf8(p, m_end);
+    const DecodedChar decoded = DecodeUtf8(View(p, m_end));
     if (decoded.status == DecodedChar::Incomplete) {
         return Step::More;
     }

@@ -8,23 +8,6 @@
 
 namespace plexaroute {
 
-// The result of decoding one UTF-8 sequence.
-struct DecodedChar
-{
-    enum Status
-    {
-        Ok,
-        Incomplete, // the bytes end inside a sequence that may still be valid
-        Invalid     // not UTF-8: a stray byte, an overlong form, a surrogate, or above U+10FFFF
-    };
-    Status status;
-    char32_t code;      // valid when Ok
-    std::size_t length; // bytes taken, valid when Ok
-};
-
-// Decodes the sequence at `p` (a byte of 0x80 or more), reading no further than `end`.
-DecodedChar DecodeUtf8(const unsigned char* p, const unsigned char* end);
-
 // A character XML 1.0 allows in a document.
 constexpr bool IsXmlChar(char32_t c)
 {

@@ -146,4 +146,18 @@ TEST(OutputEncodings, UnrepresentableCharacterAtEveryOffsetOfAWordIsNamed)
     }
 }
 
+// The command line takes the delimiter as bytes; one that is not UTF-8 fails the file with its byte named.
+TEST(OutputEncodings, DelimiterThatIsNotUtf8IsNamedByItsByte)
+{
+    FailingByteSink bytes(1 << 20);
+    EncodingLineSink sink(bytes, OutputEncoding::Windows1252);
+    try {
+        sink.line({"a", "\xE9", "z\r\n"}, LineKind::Text);
+        ADD_FAILURE() << "no failure";
+    } catch (const WriteFailure& e) {
+        EXPECT_EQ(std::string(e.what()), "The character \"\xE9\" (byte 0xE9, not UTF-8) cannot be written in "
+                                         "windows-1252; choose UTF-8 to write it. It comes from output line 1: a\xE9z");
+    }
+}
+
 } // namespace
