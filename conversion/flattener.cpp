@@ -8,9 +8,8 @@ namespace plexaroute {
 ConversionResult FlattenSource(InputSource& input, LineSink& sink, std::string_view delimiter,
                                ProgressObserver* progress, XmlParser parser)
 {
-    return ReadDocument(
-        input, sink, [&](LineSink& passSink) { return std::make_unique<FlatLines>(passSink, delimiter); }, progress,
-        parser);
+    FlatLines lines(sink, delimiter);
+    return ReadDocument(input, lines, progress, parser);
 }
 
 ConversionResult FlattenString(std::string_view document, std::string_view delimiter, std::string& output,

@@ -158,7 +158,7 @@ private:
 
 // libxml2's tree joins adjacent CDATA sections into one node; the lines compared with the tree are
 // made with the same join, and otherwise as FlatLines makes them.
-class JoiningAdjacentCdata : public XmlEvents
+class JoiningAdjacentCdata : public XmlConsumer
 {
 public:
     JoiningAdjacentCdata(LineSink& sink, std::string_view delimiter) : m_lines(sink, delimiter) {}
@@ -194,6 +194,11 @@ public:
         m_afterCdata = false;
         m_lines.processingInstruction(target, data);
     }
+    void restart() override
+    {
+        m_afterCdata = false;
+        m_lines.restart();
+    }
 
 private:
     FlatLines m_lines;
@@ -205,8 +210,8 @@ std::string LinesWithCdataJoined(const FuzzRun& run)
     std::string lines;
     MemorySource input(run.document);
     StringLineSink sink(lines);
-    ReadXml(input, sink,
-            [&](LineSink& passSink) { return std::make_unique<JoiningAdjacentCdata>(passSink, run.delimiter); });
+    JoiningAdjacentCdata joining(sink, run.delimiter);
+    ReadXml(input, joining);
     return lines;
 }
 

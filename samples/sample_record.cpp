@@ -2,6 +2,7 @@
 #include "sample_record.h"
 
 #include "scrambler.h"
+#include "utf8.h"
 
 namespace plexaroute {
 
@@ -60,21 +61,13 @@ std::optional<std::string> BytesFromStoredText(std::string_view storedText)
 {
     std::string bytes;
     bytes.reserve(storedText.size());
-    for (size_t i = 0; i < storedText.size(); ++i) {
-        const auto lead = static_cast<unsigned char>(storedText[i]);
-        if (lead < 0x80) {
-            bytes += static_cast<char>(lead);
-            continue;
-        }
-        // Only U+0080..U+00FF can stand in a stored text: two bytes, a lead of C2 or C3.
-        if (lead != 0xC2 && lead != 0xC3)
+    while (!storedText.empty()) {
+        const DecodedChar decoded = DecodeUtf8(storedText);
+        // Only U+0000..U+00FF can stand in a stored text, one for each byte.
+        if (decoded.status != DecodedChar::Ok || decoded.code > 0xFF)
             return std::nullopt;
-        if (i + 1 == storedText.size())
-            return std::nullopt;
-        const auto trail = static_cast<unsigned char>(storedText[++i]);
-        if ((trail & 0xC0) != 0x80)
-            return std::nullopt;
-        bytes += static_cast<char>(((lead & 0x03) << 6) | (trail & 0x3F));
+        bytes += static_cast<char>(decoded.code);
+        storedText.remove_prefix(decoded.length);
     }
     return bytes;
 }

@@ -81,6 +81,13 @@ void RecordingEvents::processingInstruction(std::string_view target, std::string
     m_record.push_back('\n');
 }
 
+void RecordingEvents::restart()
+{
+    m_record.clear();
+    m_open = Open::None;
+    m_value.clear();
+}
+
 const std::string& RecordingEvents::record()
 {
     close();
@@ -90,12 +97,10 @@ const std::string& RecordingEvents::record()
 std::string RecordLibxml2Events(std::string_view document, bool& taken)
 {
     MemorySource input(document);
-    std::string unused;
-    StringLineSink sink(unused);
     std::string record;
-    taken =
-        static_cast<bool>(ReadXml(input, sink, [&](LineSink&) { return std::make_unique<RecordingEvents>(record); }));
-    return record;
+    RecordingEvents events(record);
+    taken = static_cast<bool>(ReadXml(input, events));
+    return events.record();
 }
 
 } // namespace plexaroute

@@ -12,8 +12,8 @@ namespace plexaroute {
 // length in front: two parsers that report the same document give the same record. Consecutive text
 // pieces are one text node, and the pieces of one CDATA section one section, however a parser cut
 // them; attributes are kept in the order of the tag. The record is written into a text the caller
-// owns, which a consumer made for a parser (and destroyed by it) then leaves behind.
-class RecordingEvents : public XmlEvents
+// owns; started over, the recording begins again.
+class RecordingEvents : public XmlConsumer
 {
 public:
     // Starts the record in `record`, emptying it.
@@ -27,6 +27,7 @@ public:
     void cdata(std::string_view piece, bool opensSection) override;
     void comment(std::string_view value) override;
     void processingInstruction(std::string_view target, std::string_view data) override;
+    void restart() override;
 
     // The record so far, with any open text or CDATA section written out.
     const std::string& record();

@@ -1,0 +1,186 @@
+// SPDX-License-Identifier: MIT
+#include "encoding_line_sink.h"
+
+#include "utf8.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace plexaroute {
+namespace {
+
+constexpr std::size_t kBufferSize = 1 << 20;
+constexpr std::size_t kShownLineLimit = 200; // of a failing line, in a message
+
+// Windows-1252 bytes 0x80-0x9F; zero marks the five bytes the code page leaves undefined.
+constexpr std::array<char32_t, 32> kWindows1252High = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                                       0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// The windows-1252 byte of a code point, or -1 when the code page has none.
+int Windows1252Byte(char32_t codePoint)
+{
+    if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) {
+        return static_cast<int>(codePoint);
+    }
+    const auto found = std::find(kWindows1252High.begin(), kWindows1252High.end(), codePoint);
+    if (codePoint == 0 || found == kWindows1252High.end()) {
+        return -1;
+    }
+    return 0x80 + static_cast<int>(found - kWindows1252High.begin());
+}
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+std::uint64_t Word(const char* at)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+// True when no byte of `text` has its high bit set: the bytes are OR-ed together, eight at a
+// time, the last eight overlapping, with no branch per word.
+bool IsAscii(std::string_view text)
+{
+    std::uint64_t bits = 0;
+    if (text.size() < sizeof bits) {
+        for (const char c : text) {
+            bits |= static_cast<unsigned char>(c);
+        }
+        return (bits & 0x80) == 0;
+    }
+    for (std::size_t at = 0; at + sizeof bits <= text.size(); at += sizeof bits) {
+        bits |= Word(text.data() + at);
+    }
+    bits |= Word(text.data() + text.size() - sizeof bits);
+    return (bits & kHighBits) == 0;
+}
+
+// The end of the run of ASCII bytes that starts at `from`, eight bytes at a time where it can.
+std::size_t AsciiRunEnd(std::string_view text, std::size_t from)
+{
+    std::size_t at = from;
+    while (at + sizeof(std::uint64_t) <= text.size() && (Word(text.data() + at) & kHighBits) == 0) {
+        at += sizeof(std::uint64_t);
+    }
+    while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) {
+        ++at;
+    }
+    return at;
+}
+
+} // namespace
+
+EncodingLineSink::EncodingLineSink(ByteSink& output, OutputEncoding encoding)
+    : m_output(output), m_encoding(encoding), m_buffer(kBufferSize, '\0'), m_capacity(kBufferSize)
+{
+    if (encoding == OutputEncoding::Utf8Bom) {
+        constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+        std::memcpy(reserve(kByteOrderMark.size()), kByteOrderMark.data(), kByteOrderMark.size());
+        m_used = kByteOrderMark.size();
+    }
+}
+
+void EncodingLineSink::line(LinePieces pieces, LineKind)
+{
+    ++m_lineNumber;
+    std::size_t size = 0;
+    for (const std::string_view piece : pieces) {
+        size += piece.size();
+    }
+    // Encoded, a line never takes more bytes than its UTF-8 form: it is copied whole, then
+    // encoded in place unless it is ASCII, the usual case.
+    char* const start = reserve(size);
+    char* out = start;
+    for (const std::string_view piece : pieces) {
+        std::memcpy(out, piece.data(), piece.size());
+        out += piece.size();
+    }
+    if (m_encoding == OutputEncoding::Windows1252 && !IsAscii({start, size})) {
+        out = start + encodeWindows1252(pieces, start, size);
+    }
+    m_used = static_cast<std::size_t>(out - m_buffer.data());
+}
+
+void EncodingLineSink::flush()
+{
+    if (m_used > 0) {
+        m_buffer.resize(m_used);
+        m_output.writeBuffer(m_buffer);
+        m_used = 0;
+    }
+    // The buffer handed back may be another, of any size.
+    m_buffer.resize(m_capacity);
+}
+
+char* EncodingLineSink::reserve(std::size_t size)
+{
+    if (m_used + size > m_capacity) {
+        m_capacity = std::max(m_capacity, size); // a single line longer than the usual buffer
+        flush();
+    }
+    return m_buffer.data() + m_used;
+}
+
+std::size_t EncodingLineSink::encodeWindows1252(LinePieces pieces, char* line, std::size_t size) const
+{
+    const std::string_view utf8(line, size);
+    std::size_t written = 0;
+    for (std::size_t at = 0; at < size;) {
+        const std::size_t asciiEnd = AsciiRunEnd(utf8, at);
+        if (written != at) {
+            std::memmove(line + written, line + at, asciiEnd - at);
+        }
+        written += asciiEnd - at;
+        at = asciiEnd;
+        if (at == size) {
+            break;
+        }
+        const DecodedChar decoded = DecodeUtf8(utf8.substr(at));
+        const int encoded = decoded.status == DecodedChar::Ok ? Windows1252Byte(decoded.code) : -1;
+        if (encoded < 0) {
+            failUnrepresentable(pieces, at);
+        }
+        line[written++] = static_cast<char>(encoded);
+        at += decoded.length;
+    }
+    return written;
+}
+
+void EncodingLineSink::failUnrepresentable(LinePieces pieces, std::size_t at) const
+{
+    // The line in the buffer is partly encoded already; its pieces still hold it whole.
+    std::string shown;
+    for (const std::string_view piece : pieces) {
+        shown.append(piece);
+    }
+    // Lines hold UTF-8 only, but for a delimiter given on the command line in another encoding:
+    // its first byte is named instead.
+    const DecodedChar decoded = DecodeUtf8(std::string_view(shown).substr(at));
+    const bool utf8 = decoded.status == DecodedChar::Ok;
+    char codePoint[32];
+    if (utf8) {
+        std::snprintf(codePoint, sizeof codePoint, "U+%04X", static_cast<unsigned>(decoded.code));
+    } else {
+        std::snprintf(codePoint, sizeof codePoint, "byte 0x%02X, not UTF-8", static_cast<unsigned char>(shown[at]));
+    }
+    const std::string character = shown.substr(at, utf8 ? decoded.length : 1);
+    shown.resize(shown.find("\r\n") == std::string::npos ? shown.size() : shown.find("\r\n"));
+    if (shown.size() > kShownLineLimit) {
+        std::size_t cut = kShownLineLimit;
+        while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) {
+            --cut; // never split a character
+        }
+        shown.resize(cut);
+    }
+    throw WriteFailure("The character \"" + character + "\" (" + codePoint +
+                       ") cannot be written in windows-1252; choose UTF-8 to write it. It comes from output line " +
+                       std::to_string(m_lineNumber) + ": " + shown);
+}
+
+} // namespace plexaroute

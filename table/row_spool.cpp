@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: MIT
+#include "row_spool.h"
+
+#include "conversion_result.h"
+#include "file_io.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace plexaroute {
+namespace {
+
+constexpr std::size_t kMemoryLimit = 4 << 20;
+constexpr std::size_t kReadSize = 1 << 20;
+
+struct RowHeader
+{
+    std::uint64_t columns;
+    std::uint64_t size;
+};
+
+[[noreturn]] void FailTemporaryFile(const std::string& what)
+{
+    throw WriteFailure("Cannot " + what + " a temporary file: " + std::strerror(errno));
+}
+
+// Hands on the complete rows at the start of `bytes`; returns how many bytes they took.
+std::size_t ReplayRows(std::string_view bytes,
+                       const std::function<void(std::string_view fields, std::size_t columns)>& each)
+{
+    std::size_t at = 0;
+    RowHeader header;
+    while (bytes.size() - at >= sizeof header) {
+        std::memcpy(&header, bytes.data() + at, sizeof header);
+        if (bytes.size() - at - sizeof header < header.size) {
+            break;
+        }
+        each(bytes.substr(at + sizeof header, header.size), header.columns);
+        at += sizeof header + header.size;
+    }
+    return at;
+}
+
+} // namespace
+
+RowSpool::~RowSpool()
+{
+    if (m_file >= 0) {
+        ::close(m_file);
+    }
+}
+
+void RowSpool::row(std::string_view fields, std::size_t columns)
+{
+    const RowHeader header{columns, fields.size()};
+    m_buffer.append(reinterpret_cast<const char*>(&header), sizeof header).append(fields);
+    if (m_buffer.size() >= kMemoryLimit) {
+        spill();
+    }
+}
+
+void RowSpool::clear()
+{
+    m_buffer.clear();
+    if (m_file >= 0 && ::ftruncate(m_file, 0) != 0) {
+        FailTemporaryFile("empty");
+    }
+    if (m_file >= 0 && ::lseek(m_file, 0, SEEK_SET) != 0) {
+        FailTemporaryFile("rewind");
+    }
+}
+
+void RowSpool::spill()
+{
+    if (m_file < 0) {
+        m_file = OpenUnnamedTemporaryFile();
+        if (m_file < 0) {
+            FailTemporaryFile("create");
+        }
+    }
+    if (!WriteAll(m_file, m_buffer)) {
+        FailTemporaryFile("write");
+    }
+    m_buffer.clear();
+}
+
+void RowSpool::replay(const std::function<void(std::string_view fields, std::size_t columns)>& each)
+{
+    if (m_file < 0) {
+        ReplayRows(m_buffer, each);
+        return;
+    }
+    spill();
+    replayFile(each);
+}
+
+void RowSpool::replayFile(const std::function<void(std::string_view fields, std::size_t columns)>& each)
+{
+    if (::lseek(m_file, 0, SEEK_SET) != 0) {
+        FailTemporaryFile("read");
+    }
+    // m_buffer holds what was read and not yet handed on: at most a part of one row.
+    for (;;) {
+        const std::size_t kept = m_buffer.size();
+        m_buffer.resize(kept + std::max(kReadSize, kept));
+        const ssize_t count = ::read(m_file, m_buffer.data() + kept, m_buffer.size() - kept);
+        if (count < 0 && errno == EINTR) {
+            m_buffer.resize(kept);
+            continue;
+        }
+        if (count < 0) {
+            FailTemporaryFile("read");
+        }
+        m_buffer.resize(kept + static_cast<std::size_t>(count));
+        if (count == 0) {
+            return;
+        }
+        m_buffer.erase(0, ReplayRows(m_buffer, each));
+    }
+}
+
+} // namespace plexaroute

@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "placemark_table.h"
+
+#include <functional>
+#include <string>
+
+namespace plexaroute {
+
+// Keeps rows until the header that must precede them is known: in memory up to a fixed size, the
+// rest in a temporary file (in $TMPDIR, else /tmp) that no name refers to, so it vanishes with the
+// spool or the process. Memory stays bounded by that size and the longest row.
+class RowSpool : public TableRowSink
+{
+public:
+    RowSpool() = default;
+    ~RowSpool() override;
+    RowSpool(const RowSpool&) = delete;
+    RowSpool& operator=(const RowSpool&) = delete;
+
+    void row(std::string_view fields, std::size_t columns) override;
+    void clear() override;
+    // Hands every row back, in the order they came. Throws WriteFailure when the file fails.
+    void replay(const std::function<void(std::string_view fields, std::size_t columns)>& each);
+
+private:
+    void spill();
+    void replayFile(const std::function<void(std::string_view fields, std::size_t columns)>& each);
+
+    std::string m_buffer; // rows not in the file, each a RowHeader and its fields
+    int m_file = -1;
+};
+
+} // namespace plexaroute

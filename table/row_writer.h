@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "csv_field.h"
+#include "placemark_record.h"
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace plexaroute {
+
+class TableRowSink; // where the table's rows go, declared with the table
+
+// Turns each finished placemark into its row for the sink, and keeps count of the placemarks
+// whose coordinates cannot be read, to tell the user of them.
+class RowWriter
+{
+public:
+    RowWriter(TableRowSink& rows, std::string_view delimiter);
+    // Forgets the placemarks counted so far, and empties the row sink.
+    void restart();
+
+    // Throws WriteFailure when the sink cannot keep the row.
+    void write(const PlacemarkRecord& record);
+    // The header row, quoted and joined like the rows.
+    std::string headerRow(std::span<const std::string> headers) const;
+    // What the user should be told about placemarks whose coordinates cannot be read, or empty.
+    std::string notice() const;
+
+private:
+    void appendField(std::string& row, std::size_t column, std::string_view value) const;
+    void countUnreadable(const PlacemarkRecord& record);
+
+    TableRowSink& m_rows;
+    CsvFieldWriter m_fields;
+    std::string m_row; // of the placemark being written, kept with m_wkt to reuse their memory row after row
+    std::string m_wkt;
+
+    std::size_t m_unreadable = 0; // placemarks whose coordinates cannot be read
+    std::string m_firstUnreadable;
+};
+
+} // namespace plexaroute
