@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace plexaroute {
 
@@ -31,7 +32,7 @@ struct ConversionResult
     long line = 0;                                  // ParseError: line of the fault, 0 when the file was not read
     long column = 0;                                // ParseError: position within that line, 0 likewise
     LineKind lineKind = LineKind::None;             // FlattenError: the line being appended
-    std::string notice = {};                        // Ok: what the user should still be told, or empty
+    std::vector<std::string> notices = {};          // Ok: what the user should still be told, one fact each
 
     explicit operator bool() const { return status == ConversionStatus::Ok; }
 };

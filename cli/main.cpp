@@ -83,11 +83,11 @@ private:
 };
 
 // Tells what the user should know of a conversion that succeeded (placemarks whose coordinates
-// cannot be read); the exit status does not change.
-void ShowNotice(const std::string& input, const ConversionResult& result)
+// cannot be read), one line a fact; the exit status does not change.
+void ShowNotices(const std::string& input, const ConversionResult& result)
 {
-    if (result && !result.notice.empty()) {
-        std::cerr << input << ": " << result.notice << '\n';
+    for (const std::string& notice : result.notices) {
+        std::cerr << input << ": " << notice << '\n';
     }
 }
 
@@ -96,7 +96,7 @@ int ConvertStandardInput(const ConversionOptions& options)
     DescriptorByteSink output(STDOUT_FILENO);
     const ConversionResult result = ConvertStream(STDIN_FILENO, output, options);
     if (result) {
-        ShowNotice("standard input", result);
+        ShowNotices("standard input", result);
         return kAllConverted;
     }
     std::cerr << FailureMessage({"standard input", "", result}) << '\n';
@@ -122,9 +122,9 @@ int ConvertFiles(const CommandLine& commandLine, const ConversionOptions& option
         items, options, commandLine.jobs,
         [&](std::size_t index) { progress.show(index, items.size(), items[index].input); },
         [&](const BatchItem& item) {
-            if (!item.result.notice.empty()) {
+            if (!item.result.notices.empty()) {
                 progress.clear();
-                ShowNotice(item.input, item.result);
+                ShowNotices(item.input, item.result);
             }
             if (!item.result) {
                 progress.clear();

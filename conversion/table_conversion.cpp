@@ -39,7 +39,9 @@ ConversionResult WriteTable(InputSource& input, ByteSink& output, const Conversi
         });
         encoder.flush();
         output.commit();
-        result.notice = table.notice();
+        if (std::string notice = table.notice(); !notice.empty()) {
+            result.notices.push_back(std::move(notice));
+        }
         return result;
     } catch (const WriteFailure& e) {
         return {ConversionStatus::WriteError, e.what()};

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QStringList>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <stdexcept>
@@ -67,6 +68,14 @@ ConversionResult ConvertOnWorker(const ConversionRun::Converter& convert, const 
         failed.description = e.what();
         return failed;
     }
+}
+
+QString NoticeText(const QString& input, const std::vector<std::string>& notices)
+{
+    QStringList lines;
+    for (const std::string& notice : notices)
+        lines.append(input + QStringLiteral(": ") + QString::fromStdString(notice));
+    return lines.join(QLatin1Char('\n'));
 }
 
 [[noreturn]] void Fail(const std::string& description)
@@ -271,13 +280,10 @@ void ConversionRun::report(const ConversionResult& result)
 {
     switch (result.status) {
     case ConversionStatus::Ok:
-        // Something the user should know about a file that was written all the same; named, since
-        // a run converts many.
-        if (!result.notice.empty())
-            runner().step({184, [&] {
-                               m_controls.dialogs.notice(m_input + QStringLiteral(": ") +
-                                                         QString::fromStdString(result.notice));
-                           }});
+        // What the user should know about a file that was written all the same, in one box, a line
+        // a fact, each naming the file, since a run converts many.
+        if (!result.notices.empty())
+            runner().step({184, [&] { m_controls.dialogs.notice(NoticeText(m_input, result.notices)); }});
         return;
     case ConversionStatus::Cancelled:
         return;

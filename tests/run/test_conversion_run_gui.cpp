@@ -546,12 +546,13 @@ private slots:
             [&](const std::string& input, const std::string&, const ConversionOptions&, ProgressObserver&) {
                 ConversionResult result;
                 if (input.ends_with("b.kml"))
-                    result.notice = "The coordinates of b could not be read.";
+                    result.notices = {"The coordinates of b could not be read.", "No placemarks."};
                 return input.ends_with("c.kml") ? malformed : result;
             });
         CONVERT(window);
         QCOMPARE(window.dialogs().shown(),
-                 (Shown{Notice(q(window.file("b.kml") + ": The coordinates of b could not be read.")),
+                 (Shown{Notice(q(window.file("b.kml") + ": The coordinates of b could not be read.\n" +
+                                 window.file("b.kml") + ": No placemarks.")),
                         Notice(q(ParseErrorMessage(window.file("c.kml"), malformed))), Notice("Done.")}));
     }
 

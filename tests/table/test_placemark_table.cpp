@@ -287,11 +287,12 @@ TEST(PlacemarkTable, NoticeNamesTheFirstPlacemarkWithUnreadableCoordinates)
         Placemark("<name>Outer</name>" + Placemark("<name>Inner</name><Point><coordinates>x,y</coordinates></Point>") +
                   "<LineString><coordinates>\n  1,2 3;4\n</coordinates></LineString>")));
     ASSERT_TRUE(table.result);
-    EXPECT_EQ(table.result.notice,
-              "Placemark 2 (\"Outer\") has coordinates that cannot be read: \"1,2 3;4\". Its row is written with "
-              "wkt, longitude, latitude and altitude left empty. So are the rows of 1 more placemarks whose "
-              "coordinates cannot be read.");
-    EXPECT_EQ(ConvertToTable(Kml(Placemark("<Point><coordinates>1,2</coordinates></Point>"))).result.notice, "");
+    EXPECT_EQ(table.result.notices,
+              std::vector<std::string>{
+                  "Placemark 2 (\"Outer\") has coordinates that cannot be read: \"1,2 3;4\". Its row is written with "
+                  "wkt, longitude, latitude and altitude left empty. So are the rows of 1 more placemarks whose "
+                  "coordinates cannot be read."});
+    EXPECT_TRUE(ConvertToTable(Kml(Placemark("<Point><coordinates>1,2</coordinates></Point>"))).result.notices.empty());
 }
 
 TEST(PlacemarkTable, EncodingsOfTheTable)

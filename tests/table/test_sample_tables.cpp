@@ -285,7 +285,7 @@ TEST_P(SampleTables, MatchASecondReadingOfTheFile)
     const ConversionResult result =
         ConvertFile(input, folder.file("out.csv"), {";", OutputEncoding::Utf8, OutputFormat::Table});
     ASSERT_TRUE(result) << result.description;
-    EXPECT_EQ(result.notice, "");
+    EXPECT_TRUE(result.notices.empty());
     const auto table = ReadCsv(ReadFile(folder.file("out.csv")), ";");
     ASSERT_EQ(table.fault, "");
     ASSERT_EQ(table.rows.size(), expected.size() + 1);
