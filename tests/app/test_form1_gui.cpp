@@ -330,6 +330,31 @@ private slots:
     }
 
     // The arrow keys move within a group and select as they go; Tab then leaves the group.
+    // Every push button of the window takes Enter, on either key, as it takes Space.
+    void aFocusedButtonTakesEnterAndSpace_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter on the keypad") << int(Qt::Key_Enter);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+    void aFocusedButtonTakesEnterAndSpace()
+    {
+        QFETCH(int, key);
+        StartedWindow window;
+        QVERIFY(QTest::qWaitForWindowActive(&window.form()));
+        const QList<QPushButton*> buttons = window.form().findChildren<QPushButton*>();
+        QCOMPARE(buttons.size(), 6);
+        for (QPushButton* button : buttons) {
+            QSignalSpy clicked(button, &QPushButton::clicked);
+            button->setFocus(Qt::TabFocusReason);
+            QTRY_COMPARE(QApplication::focusWidget(), button);
+            const Qt::KeyboardModifiers keypad = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+            QTest::keyClick(button, Qt::Key(key), keypad);
+            QCOMPARE(clicked.count(), 1);
+        }
+    }
+
     void theArrowKeysMoveWithinAGroup()
     {
         StartedWindow window;
