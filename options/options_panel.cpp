@@ -50,6 +50,14 @@ bool movedWithinWindow(const QFocusEvent& event)
            reason == Qt::ShortcutFocusReason;
 }
 
+// "~" and "~/..." name the home folder and what is in it, as in a shell.
+QString WithHomeFolder(const QString& folder)
+{
+    if (folder == QStringLiteral("~") || folder.startsWith(QStringLiteral("~/")))
+        return QDir::homePath() + folder.mid(1);
+    return folder;
+}
+
 } // namespace
 
 OptionsPanel::OptionsPanel(QWidget& window, Dialogs& dialogs)
@@ -153,6 +161,9 @@ void OptionsPanel::connectHandlers()
     }
     connect(m_text1, &QLineEdit::textChanged, this,
             [](const QString& text) { SaveSetting(QStringLiteral("Text1"), text); });
+    // Once typing ends, before a click on "Start Converting" takes effect: the run and the folder
+    // check read the box as it stands.
+    connect(m_text1, &QLineEdit::editingFinished, this, [this] { m_text1->setText(WithHomeFolder(m_text1->text())); });
     connect(m_text2, &QLineEdit::textChanged, this,
             [](const QString& text) { SaveSetting(QStringLiteral("Other"), text); });
     connect(m_pushButton9, &QPushButton::clicked, this, &OptionsPanel::PushButton9_Click);
