@@ -6,6 +6,7 @@
 #include "started_window.h"
 #include "twips.h"
 
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -327,6 +328,30 @@ private slots:
             seen.append(QApplication::focusWidget()->objectName());
         }
         QCOMPARE(seen, visited);
+    }
+
+    // The manual page names every caption of the window as the window spells it.
+    void theManualNamesEveryCaption()
+    {
+        StartedWindow window;
+        QStringList captions;
+        for (const QAbstractButton* button : window.form().findChildren<QAbstractButton*>())
+            captions << button->text();
+        for (const QGroupBox* frame : window.form().findChildren<QGroupBox*>())
+            captions << frame->title();
+        captions.removeAll(QString());
+        QCOMPARE(captions.size(), 21);
+
+        QFile page(PLEXAROUTE_MANUAL_PAGE);
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        // As the page reads: roff's escapes for a minus and for a sentence's end taken out.
+        const QString text = QString::fromUtf8(page.readAll()).replace("\\-", "-").remove("\\&");
+        QStringList missing;
+        for (const QString& caption : captions) {
+            if (!text.contains(caption))
+                missing << caption;
+        }
+        QCOMPARE(missing, QStringList());
     }
 
     // The arrow keys move within a group and select as they go; Tab then leaves the group.
