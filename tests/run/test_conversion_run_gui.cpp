@@ -199,19 +199,13 @@ private slots:
     // "~" in the folder box is the home folder, as in a shell, once the user has typed it.
     void aTildeInTheFolderBoxIsTheHomeFolder_data()
     {
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("shown"); // "<home>" for the home folder
-        QTest::newRow("a folder in it") << "~/Desktop/out"
-                                        << "<home>/Desktop/out";
-        QTest::newRow("with a trailing separator") << "~/Desktop/out/"
-                                                   << "<home>/Desktop/out/";
-        QTest::newRow("the home folder itself") << "~"
-                                                << "<home>";
+        QTest::addColumn<QString>("typed"); // the box then shows it with the home folder for "~"
+        for (const char* typed : {"~/Desktop/out", "~/Desktop/out/", "~"})
+            QTest::newRow(typed) << typed;
     }
     void aTildeInTheFolderBoxIsTheHomeFolder()
     {
         QFETCH(QString, typed);
-        QFETCH(QString, shown);
         RunWindow window;
         const QByteArray oldHome = qgetenv("HOME");
         const QString home = q(window.file("home"));
@@ -228,7 +222,7 @@ private slots:
         QTest::mouseClick(window.form().startButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!window.run().isConverting(), kRunTimeout);
 
-        QCOMPARE(box->text(), QString(shown).replace("<home>", home));
+        QCOMPARE(box->text(), home + typed.mid(1));
         QCOMPARE(window.dialogs().shown(), Shown{Notice("Done.")});
         const std::string folder = typed == "~" ? "home/" : "home/Desktop/out/";
         QCOMPARE(ReadFile(window.file(folder + "a.csv")), Csv("A"));
