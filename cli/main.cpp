@@ -172,9 +172,14 @@ int main(int argc, char** argv)
                  "Replace each folder among the inputs by its files with an extension of --ext, in it and all its "
                  "subfolders, as the window's folder scan finds them");
     app.add_option(
-        "--ext", commandLine.extensions,
-        "Extensions of the files -r finds, separated by commas, each with or without *. or . and in any case "
-        "(default kml,kmz; * for every file)");
+           "--ext", commandLine.extensions,
+           "Extensions of the files -r finds, separated by commas, each with or without *. or . and in any case "
+           "(default kml,kmz; * for every file)")
+        ->check(CLI::Validator(
+            [](const std::string& text) {
+                return ExtensionList(text).text().empty() ? std::string("must name an extension") : std::string();
+            },
+            ""));
     app.add_option("-j,--jobs", commandLine.jobs, "Files converted at once (default: the number of cores)")
         ->check(CLI::Range(1u, 1024u));
     try {

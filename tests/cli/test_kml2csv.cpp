@@ -260,6 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"-j 0 a.kml", 2, "--jobs"}, UsageCase{"--encoding latin9 a.kml", 2, "--encoding"},
                       UsageCase{"- a.kml", 2, "- (standard input) must be the only input."},
                       UsageCase{"-d '' a.kml", 2, "--delimiter: must not be empty"},
+                      UsageCase{"-r --ext ' , ' a.kml", 2, "--ext: must name an extension"},
                       UsageCase{"-o nowhere a.kml", 2, "Folder does not exist. Please select another folder.\n"}));
 
 } // namespace
