@@ -96,7 +96,8 @@ private:
     int m_row = 0; // counts from 1; the row being converted
     QString m_input;
     std::string m_output; // the usual result; kept from one file to the next when no save option is selected
-    std::shared_ptr<RunResults> m_results;          // named as the run starts
+    // The names of the run's results, decided as it starts.
+    std::shared_ptr<RunResults> m_results = std::make_shared<RunResults>(std::vector<RunResults::File>{});
     std::shared_ptr<std::atomic<bool>> m_cancelled; // of the file being converted
     QFutureWatcher<ConversionResult> m_conversion;
     // Declared last, so destroyed first: it waits for a conversion still on the worker (told to stop
