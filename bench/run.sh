@@ -32,6 +32,17 @@ measure() {
     cpu=$(echo "$user + $system + 0.005" | bc -l) # never zero: the clock counts in hundredths
 }
 
+# measure, for a contender that writes a result: the result ($1, a file or a pattern) is removed
+# first, so that every contender writes a new file. Replacing an existing one costs more, in
+# rename(2), which the file system makes safe against a crash by writing the new data out first:
+# that is the price of a safe replacement, not of the engine.
+measure_new() {
+    local result=$1
+    shift
+    rm -f $result
+    measure "$@"
+}
+
 mb_of() { echo "$(stat -c %s "$1") / 1048576" | bc -l; }
 rate() { printf '%.0f' "$(echo "$1 / $2" | bc -l)"; }
 ratio() { printf '%.2f' "$(echo "$1 / $2" | bc -l)"; }
@@ -47,10 +58,11 @@ verdict() {
         "$([ "$sense" = ge ] && echo '>=' || echo '<=')" "$target" "$*" "$verdict"
 }
 
-small="$data/bench-200.kml"
+small_name=bench-200
+small="$data/$small_name.kml"
 generate "$small" 200
 mb=$(mb_of "$small")
-packed="$data/bench-200.kmz"
+packed="$data/$small_name.kmz"
 [ -s "$packed" ] || zip -q -j "$packed" "$small"
 cat "$small" "$packed" >/dev/null # warm the page cache for every contender alike
 
@@ -75,12 +87,15 @@ for run in $(seq 1 "$runs"); do
     for c in "${contenders[@]}"; do
         case $c in
         sax) measure "$bin/sax_baseline" "$small" ;;
-        file) measure "$bin/kml2csv" -j 1 -o "$data" "$small" && peaks+=("$peak_kb") ;;
+        file) measure_new "$data/${small_name}.csv" "$bin/kml2csv" -j 1 -o "$data" "$small" && peaks+=("$peak_kb") ;;
         stdout) measure sh -c '"$1" - < "$2"' kml2csv "$bin/kml2csv" "$small" ;;
         xml2) measure sh -c 'xml2 < "$1"' xml2 "$small" ;;
-        table) measure "$bin/kml2csv" -j 1 --table -o "$data/table" "$small" && table_peaks+=("$peak_kb") ;;
-        kmz) measure "$bin/kml2csv" -j 1 -o "$data" "$packed" ;;
-        baseline) measure "$BASELINE" -j 1 -o "$data" "$small" ;;
+        table)
+            measure_new "$data/table/${small_name}.csv" "$bin/kml2csv" -j 1 --table -o "$data/table" "$small" &&
+                table_peaks+=("$peak_kb")
+            ;;
+        kmz) measure_new "$data/${small_name}.csv" "$bin/kml2csv" -j 1 -o "$data" "$packed" ;;
+        baseline) measure_new "$data/${small_name}.csv" "$BASELINE" -j 1 -o "$data" "$small" ;;
         esac
         rates[$c]=$(rate "$mb" "$seconds") cpu_rates[$c]=$(rate "$mb" "$cpu")
     done
@@ -107,7 +122,7 @@ table_peak=$(median "${table_peaks[@]}")
 if [ "${BENCH_BIG:-0}" = 1 ]; then
     big="$data/bench-2000.kml"
     generate "$big" 2000
-    measure "$bin/kml2csv" -j 1 -o "$data" "$big"
+    measure_new "$data/bench-2000.csv" "$bin/kml2csv" -j 1 -o "$data" "$big"
     big_peak=$peak_kb
     printf '\nOne file of %.0f MB: kml2csv %s MB/s, peak memory %s KB\n' \
         "$(mb_of "$big")" "$(rate "$(mb_of "$big")" "$seconds")" "$big_peak"
@@ -125,11 +140,11 @@ printf '\nOne file of %.0f MB, MB/s by elapsed time (by CPU time), all three wri
 printf '  %-3s %17s %15s %17s\n' run "bare libxml2" "kml2csv -j 1" "kml2csv libxml2"
 yard_ratios=() yard_cpu_ratios=() path_ratios=()
 for run in $(seq 1 "$runs"); do
-    measure "$bin/flatten_baseline" "$hundred" "$data/baseline.csv"
+    measure_new "$data/baseline.csv" "$bin/flatten_baseline" "$hundred" "$data/baseline.csv"
     yard=$seconds yard_cpu=$cpu
-    measure "$bin/kml2csv" -j 1 -o "$data/fast" "$hundred"
+    measure_new "$data/fast/bench-100.csv" "$bin/kml2csv" -j 1 -o "$data/fast" "$hundred"
     fast=$seconds fast_cpu=$cpu
-    measure env PLEXAROUTE_PARSER=libxml2 "$bin/kml2csv" -j 1 -o "$data/libxml2" "$hundred"
+    measure_new "$data/libxml2/bench-100.csv" env PLEXAROUTE_PARSER=libxml2 "$bin/kml2csv" -j 1 -o "$data/libxml2" "$hundred"
     slow=$seconds slow_cpu=$cpu
     printf '  %-3s %10s (%4s) %8s (%4s) %10s (%4s)\n' "$run" "$(rate "$hundred_mb" "$yard")" \
         "$(rate "$hundred_mb" "$yard_cpu")" "$(rate "$hundred_mb" "$fast")" "$(rate "$hundred_mb" "$fast_cpu")" \
@@ -151,8 +166,8 @@ cat "${files[@]}" >/dev/null
 printf '\nTwenty 10 MB files, seconds\n  %-4s %6s %6s %8s\n' run "-j 1" "-j 2" speed-up
 speedups=()
 for run in $(seq 1 "$runs"); do
-    measure "$bin/kml2csv" -j 1 "${files[@]}"; one=$seconds
-    measure "$bin/kml2csv" -j 2 "${files[@]}"; two=$seconds
+    measure_new "$data/part-*.csv" "$bin/kml2csv" -j 1 "${files[@]}"; one=$seconds
+    measure_new "$data/part-*.csv" "$bin/kml2csv" -j 2 "${files[@]}"; two=$seconds
     speedups+=("$(ratio "$one" "$two")")
     printf '  %-4s %6.2f %6.2f %8s\n' "$run" "$one" "$two" "${speedups[-1]}"
 done

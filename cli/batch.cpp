@@ -2,6 +2,7 @@
 #include "batch.h"
 
 #include "paths.h"
+#include "run_results.h"
 #include "xml_library.h"
 
 #include <atomic>
@@ -36,12 +37,27 @@ std::vector<std::vector<std::size_t>> GroupBySameOutput(const std::vector<BatchI
     return groups;
 }
 
+// Names every item's result in input order, before any converts.
+std::vector<NamedResult> NameResults(RunResults& results, std::vector<BatchItem>& items)
+{
+    std::vector<NamedResult> named;
+    named.reserve(items.size());
+    for (BatchItem& item : items) {
+        named.push_back(results.take({item.input, item.output}));
+        item.output = named.back().output;
+    }
+    return named;
+}
+
 // Converts one item; any failure, an exhausted memory included, fails that item alone.
-ConversionResult ConvertItem(const BatchItem& item, const ConversionOptions& options, const OutputOpener& openOutput)
+ConversionResult ConvertItem(const RunResults& results, const BatchItem& item, const NamedResult& named,
+                             const ConversionOptions& options, const OutputOpener& openOutput)
 {
     try {
-        return openOutput ? ConvertFile(item.input, item.output, options, nullptr, openOutput)
-                          : ConvertFile(item.input, item.output, options);
+        return results.write(named, [&](const std::string& output) {
+            return openOutput ? ConvertFile(item.input, output, options, nullptr, openOutput)
+                              : ConvertFile(item.input, output, options);
+        });
     } catch (const std::bad_alloc&) {
         return {ConversionStatus::FlattenError, "Out of memory"};
     } catch (const std::exception& e) {
@@ -63,6 +79,13 @@ void RunBatch(std::vector<BatchItem>& items, const ConversionOptions& options, u
               const std::function<void(const BatchItem&)>& report, const OutputOpener& openOutput)
 {
     EnsureXmlLibraryReady();
+    std::vector<RunResults::File> files;
+    files.reserve(items.size());
+    for (const BatchItem& item : items) {
+        files.push_back({item.input, item.output});
+    }
+    RunResults results(files);
+    const std::vector<NamedResult> named = NameResults(results, items);
     const std::vector<std::vector<std::size_t>> groups = GroupBySameOutput(items);
     std::vector<char> done(items.size(), 0);
     std::mutex mutex;
@@ -72,7 +95,7 @@ void RunBatch(std::vector<BatchItem>& items, const ConversionOptions& options, u
     const auto work = [&] {
         for (std::size_t g = nextGroup++; g < groups.size(); g = nextGroup++) {
             for (const std::size_t i : groups[g]) {
-                ConversionResult result = ConvertItem(items[i], options, openOutput);
+                ConversionResult result = ConvertItem(results, items[i], named[i], options, openOutput);
                 const std::lock_guard lock(mutex);
                 items[i].result = std::move(result);
                 done[i] = 1;

@@ -150,7 +150,8 @@ int main(int argc, char** argv)
     app.footer("Exit status: 0 when every file converted, 1 when any failed, 2 for a usage error.");
     CommandLine commandLine;
     app.add_option("files", commandLine.inputs,
-                   "Input files (and folders with -r); each becomes <name without its extension>.csv beside it. "
+                   "Input files (and folders with -r); each becomes <name without its extension>.csv beside it, "
+                   "or <name> (2).csv when an earlier input of the run has that result. "
                    "A single - reads standard input and writes standard output.")
         ->required();
     app.add_option("-o,--output-dir", commandLine.outputFolder, "Put every result into this existing folder");

@@ -175,6 +175,16 @@ void ConversionRun::startFiles()
              m_rowCount = m_controls.list.rowCount();
              m_row = 0;
          }},
+        // Every result is named before the first file converts, so that none replaces another.
+        {130,
+         [this] {
+             std::vector<RunResults::File> files;
+             for (int row = 0; row < m_rowCount; ++row) {
+                 const std::string input = m_controls.list.rowText(row).toStdString();
+                 files.push_back({input, usualOutput(input)});
+             }
+             m_results = std::make_shared<RunResults>(files);
+         }},
     });
     nextFile();
 }
@@ -221,22 +231,27 @@ void ConversionRun::showFileProgress(int row, quint64 bytesRead, quint64 total)
         showPosition(m_row - 1, bytesRead, total);
 }
 
-void ConversionRun::convertFile()
+// Where the save options put the result of `input`; empty when none is selected.
+std::string ConversionRun::usualOutput(const std::string& input) const
 {
     const OptionsPanel& options = m_controls.options;
+    if (options.saveOption(SaveOption::ToChosenFolder)->isChecked())
+        return CsvPathIn(options.outputFolderBox()->text().toStdString(), input);
+    if (options.saveOption(SaveOption::BesideInput)->isChecked())
+        return CsvPathIn(GetFolderPath(input), input);
+    return {};
+}
+
+void ConversionRun::convertFile()
+{
     const std::string input = m_input.toStdString();
     bool hasOutput = false;
+    NamedResult named;
     runner().run({
         {146,
          [&] {
-             if (options.saveOption(SaveOption::ToChosenFolder)->isChecked())
-                 m_output = CsvPathIn(options.outputFolderBox()->text().toStdString(), input);
-         }},
-        {150,
-         [&] {
-             if (!options.saveOption(SaveOption::ToChosenFolder)->isChecked() &&
-                 options.saveOption(SaveOption::BesideInput)->isChecked())
-                 m_output = CsvPathIn(GetFolderPath(input), input);
+             if (std::string usual = usualOutput(input); !usual.empty())
+                 m_output = std::move(usual);
          }},
         // With no save option selected there is nowhere to write, and an empty path would name a
         // file in whatever the current folder is.
@@ -245,6 +260,10 @@ void ConversionRun::convertFile()
              if (m_output.empty())
                  Fail("Cannot write " + RemoveExtension(GetFileName(input)) + ".csv: no save option is selected");
              hasOutput = true;
+         }},
+        {162,
+         [&] {
+             named = m_results->take({input, m_output});
          }},
     });
     if (!hasOutput) {
@@ -259,10 +278,13 @@ void ConversionRun::convertFile()
             return ConvertFile(in, out, options, &progress, openOutput);
         };
     }
-    m_conversion.setFuture(QtConcurrent::run(
-        &m_worker, [=, this, output = m_output, options = m_conversionOptions, cancelled = m_cancelled, row = m_row] {
+    m_conversion.setFuture(
+        QtConcurrent::run(&m_worker, [=, this, results = std::shared_ptr<const RunResults>(m_results),
+                                      options = m_conversionOptions, cancelled = m_cancelled, row = m_row] {
             RunProgress progress(*this, row, *cancelled);
-            return ConvertOnWorker(convert, input, output, options, progress);
+            return results->write(named, [&](const std::string& output) {
+                return ConvertOnWorker(convert, input, output, options, progress);
+            });
         }));
     emit fileStarted();
 }

@@ -4,6 +4,7 @@
 #include "conversion_result.h"
 #include "convert_file.h"
 #include "error_trap.h"
+#include "run_results.h"
 
 #include <QFutureWatcher>
 #include <QObject>
@@ -79,6 +80,7 @@ private:
     void showProgress();
     void showPosition(int filesDone, std::uint64_t bytesRead = 0, std::uint64_t total = 0);
     void showFileProgress(int row, quint64 bytesRead, quint64 total);
+    std::string usualOutput(const std::string& input) const;
     void convertFile();
     void fileConverted();
     void report(const ConversionResult& result);
@@ -93,7 +95,9 @@ private:
     int m_rowCount = 0;
     int m_row = 0; // counts from 1; the row being converted
     QString m_input;
-    std::string m_output;                           // kept from one file to the next when no save option is selected
+    std::string m_output; // the usual result; kept from one file to the next when no save option is selected
+    // The names of the run's results, decided as it starts.
+    std::shared_ptr<RunResults> m_results = std::make_shared<RunResults>(std::vector<RunResults::File>{});
     std::shared_ptr<std::atomic<bool>> m_cancelled; // of the file being converted
     QFutureWatcher<ConversionResult> m_conversion;
     // Declared last, so destroyed first: it waits for a conversion still on the worker (told to stop

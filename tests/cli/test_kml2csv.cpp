@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "temp_folder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/wait.h>
+#include <utility>
+#include <vector>
 
 using plexaroute::testing::ReadFile;
 using plexaroute::testing::TempFolder;
@@ -73,21 +76,222 @@ TEST(Kml2csv, FailuresAreReportedInInputOrderAndTheRestConverts)
     EXPECT_EQ(folder.listing(), ".stderr .stdin .stdout bad.kml good.csv good.kml");
 }
 
-TEST(Kml2csv, LaterInputWinsASharedOutputWithSeveralJobs)
+struct Link
+{
+    std::string path;
+    std::string target; // relative to the link's folder for a symbolic link, to the test's folder for a hard one
+    bool hard = false;
+};
+
+// Writes each input as a document holding its own path ("<broken" for a path with "broken" in it),
+// makes the links and the folder out/.
+void Lay(const TempFolder& folder, const std::vector<std::string>& inputs, const std::vector<Link>& links = {})
+{
+    std::filesystem::create_directory(folder.file("out"));
+    for (const std::string& input : inputs) {
+        std::filesystem::create_directories(std::filesystem::path(folder.file(input)).parent_path());
+        folder.write(input, input.find("broken") == std::string::npos ? "<a>" + input + "</a>" : "<broken");
+    }
+    for (const Link& link : links) {
+        if (link.hard)
+            std::filesystem::create_hard_link(folder.file(link.target), folder.file(link.path));
+        else
+            std::filesystem::create_symlink(link.target, folder.file(link.path));
+    }
+}
+
+// The line a result of the input `input` holds.
+std::string LineOf(const std::string& input)
+{
+    return "a," + input + "\r\n";
+}
+
+// Every .csv file under the folder, links to folders not followed, in the order of their names.
+std::vector<std::string> CsvFiles(const TempFolder& folder)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path())) {
+        if (entry.path().extension() == ".csv")
+            found.push_back(std::filesystem::relative(entry.path(), folder.path()).string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// The lines of `text` that hold `part`.
+std::string LinesWith(const std::string& text, const std::string& part)
+{
+    std::string lines;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string line = text.substr(start, end - start);
+        if (line.find(part) != std::string::npos)
+            lines += line + "\n";
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string WrittenAs(const std::string& input, const std::string& numbered, const std::string& name)
+{
+    return input + ": Written as \"" + numbered + "\": \"" + name +
+           "\" is the result of an earlier file of this run.\n";
+}
+
+struct SameNameCase
+{
+    const char* name;
+    std::vector<std::string> inputs;
+    std::vector<Link> links;
+    std::string arguments;
+    int runs;
+    std::string notices;                                      // the lines of standard error that tell a new name
+    std::vector<std::pair<std::string, std::string>> results; // every .csv file, with the input it holds
+};
+
+void PrintTo(const SameNameCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Kml2csvSameName : public ::testing::TestWithParam<SameNameCase>
+{
+};
+
+TEST_P(Kml2csvSameName, NeverReplacesAResultOfTheSameRun)
 {
     TempFolder folder;
-    std::string arguments = "-j 2";
-    for (int i = 0; i < 6; ++i) {
-        const std::string name = "in" + std::to_string(i);
-        folder.write(name + ".kml", "<a><v>" + name + "</v></a>");
-        folder.write(name + ".xml", "<a><v>" + name + " xml</v></a>");
-        arguments += " " + name + ".kml " + name + ".xml";
+    Lay(folder, GetParam().inputs, GetParam().links);
+    ToolRun run;
+    for (int i = 0; i < GetParam().runs; ++i)
+        run = Kml2csv(folder, "-j 3 " + GetParam().arguments);
+    const bool anyBroken = GetParam().arguments.find("broken") != std::string::npos;
+    EXPECT_EQ(run.exitCode, anyBroken ? 1 : 0) << run.err;
+    EXPECT_EQ(LinesWith(run.err, ": Written as "), GetParam().notices);
+    std::vector<std::string> expected;
+    for (const auto& [result, input] : GetParam().results) {
+        expected.push_back(result);
+        EXPECT_EQ(ReadFile(folder.file(result)), LineOf(input)) << result;
     }
-    ASSERT_EQ(Kml2csv(folder, arguments).exitCode, 0);
-    for (int i = 0; i < 6; ++i) {
-        const std::string name = "in" + std::to_string(i);
-        EXPECT_EQ(ReadFile(folder.file(name + ".csv")), "a,v," + name + " xml\r\n");
-    }
+    EXPECT_EQ(CsvFiles(folder), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Kml2csvSameName,
+    ::testing::Values(
+        SameNameCase{"KmlAndKmzInOneFolder",
+                     {"trip.kml", "trip.kmz"},
+                     {},
+                     "trip.kml trip.kmz",
+                     1,
+                     WrittenAs("trip.kmz", "trip (2).csv", "trip.csv"),
+                     {{"trip (2).csv", "trip.kmz"}, {"trip.csv", "trip.kml"}}},
+        SameNameCase{"TwoFoldersIntoOne",
+                     {"a/trip.kml", "b/trip.kml"},
+                     {},
+                     "-o out a/trip.kml b/trip.kml",
+                     1,
+                     WrittenAs("b/trip.kml", "trip (2).csv", "trip.csv"),
+                     {{"out/trip (2).csv", "b/trip.kml"}, {"out/trip.csv", "a/trip.kml"}}},
+        SameNameCase{
+            "ThreeOfThem",
+            {"a/trip.kml", "b/trip.kml", "c/trip.kml"},
+            {},
+            "-o out/ a/trip.kml b/trip.kml c/trip.kml",
+            1,
+            WrittenAs("b/trip.kml", "trip (2).csv", "trip.csv") + WrittenAs("c/trip.kml", "trip (3).csv", "trip.csv"),
+            {{"out/trip (2).csv", "b/trip.kml"}, {"out/trip (3).csv", "c/trip.kml"}, {"out/trip.csv", "a/trip.kml"}}},
+        SameNameCase{"OneFolderByThreePaths",
+                     {"sub/trip.kml", "sub/trip.kmz", "sub/trip.xml", "other/notes.txt"},
+                     {{"link", "sub"}},
+                     "sub/trip.kml link/trip.kmz other/..//sub/trip.xml",
+                     1,
+                     WrittenAs("link/trip.kmz", "trip (2).csv", "trip.csv") +
+                         WrittenAs("other/..//sub/trip.xml", "trip (3).csv", "trip.csv"),
+                     {{"sub/trip (2).csv", "sub/trip.kmz"},
+                      {"sub/trip (3).csv", "sub/trip.xml"},
+                      {"sub/trip.csv", "sub/trip.kml"}}},
+        SameNameCase{"TheEarlierFileFails",
+                     {"broken/trip.kml", "ok/trip.kml"},
+                     {},
+                     "-o out broken/trip.kml ok/trip.kml",
+                     1,
+                     WrittenAs("ok/trip.kml", "trip (2).csv", "trip.csv"),
+                     {{"out/trip (2).csv", "ok/trip.kml"}}},
+        SameNameCase{"ASecondRunReplacesTheFirstRunsResults",
+                     {"trip.kml", "trip.kmz"},
+                     {},
+                     "trip.kml trip.kmz",
+                     2,
+                     WrittenAs("trip.kmz", "trip (2).csv", "trip.csv"),
+                     {{"trip (2).csv", "trip.kmz"}, {"trip.csv", "trip.kml"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct InputGuardCase
+{
+    const char* name;
+    std::vector<std::string> inputs;
+    std::vector<Link> links;
+    std::string arguments;
+    std::string refused;                                      // the result named in the message
+    std::vector<std::pair<std::string, std::string>> written; // results written, with the input each holds
+};
+
+void PrintTo(const InputGuardCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Kml2csvInputGuard : public ::testing::TestWithParam<InputGuardCase>
+{
+};
+
+TEST_P(Kml2csvInputGuard, NoResultReplacesAnInputOfTheRun)
+{
+    TempFolder folder;
+    Lay(folder, GetParam().inputs, GetParam().links);
+    const ToolRun run = Kml2csv(folder, "-j 2 " + GetParam().arguments);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(LinesWith(run.err, "Cannot write"),
+              "Cannot write " + GetParam().refused + ": the result would replace an input of this run\n");
+    for (const std::string& input : GetParam().inputs)
+        EXPECT_EQ(ReadFile(folder.file(input)), "<a>" + input + "</a>") << input;
+    for (const auto& [result, input] : GetParam().written)
+        EXPECT_EQ(ReadFile(folder.file(result)), LineOf(input)) << result;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Kml2csvInputGuard,
+    ::testing::Values(
+        InputGuardCase{"SymbolicLinkToItsInput", {"a.kml"}, {{"a.csv", "a.kml"}}, "a.kml", "a.csv", {}},
+        InputGuardCase{"SymbolicLinkToAnotherInput",
+                       {"a.kml", "b.kml"},
+                       {{"b.csv", "a.kml"}},
+                       "a.kml b.kml",
+                       "b.csv",
+                       {{"a.csv", "a.kml"}}},
+        InputGuardCase{"HardLink", {"a.kml"}, {{"out/a.csv", "a.kml", true}}, "-o out a.kml", "out/a.csv", {}},
+        InputGuardCase{"InputNamedCsvInTheResultsFolder", {"out/x.csv"}, {}, "-o out out/x.csv", "out/x.csv", {}},
+        InputGuardCase{
+            "InputNamedCsvThroughDotDot", {"x.csv", "sub/notes.txt"}, {}, "-o sub/.. x.csv", "sub/../x.csv", {}},
+        InputGuardCase{"TheNameDecidedFirstIsChecked",
+                       {"trip.kml", "trip.kmz"},
+                       {{"trip (2).csv", "trip.kml"}},
+                       "trip.kml trip.kmz",
+                       "trip (2).csv",
+                       {{"trip.csv", "trip.kml"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A result that is a symbolic link to a file that is no input of the run is written through it.
+TEST(Kml2csv, AResultThatLinksElsewhereWritesItsTarget)
+{
+    TempFolder folder;
+    Lay(folder, {"a.kml"}, {{"a.csv", "notes.txt"}});
+    folder.write("notes.txt", "earlier");
+    const ToolRun run = Kml2csv(folder, "a.kml");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadFile(folder.file("notes.txt")), LineOf("a.kml"));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.file("a.csv")));
 }
 
 constexpr const char* kPlaces =

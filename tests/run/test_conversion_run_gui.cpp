@@ -608,6 +608,150 @@ private slots:
         QVERIFY2(table.find(";P;;;;;Point;;;;\r\n") != std::string::npos, table.c_str());
     }
 
+    // Each row holds a document naming the row; the same name reached another way is one name.
+    void resultsOfOneRunNeverReplaceEachOther_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("outputFolder"); // empty: beside the inputs
+        QTest::addColumn<int>("runs");
+        QTest::addColumn<QStringList>("renamed"); // "row|new name" for each notice, in order
+        QTest::addColumn<QStringList>("results"); // "result|row it holds", in the order of their names
+        QTest::newRow("trip.kml and trip.kmz in one folder")
+            << QStringList{"trip.kml", "trip.kmz"} << QString() << 1 << QStringList{"trip.kmz|trip (2).csv"}
+            << QStringList{"trip (2).csv|trip.kmz", "trip.csv|trip.kml"};
+        QTest::newRow("two folders into one")
+            << QStringList{"a/trip.kml", "b/trip.kml"} << "Out" << 1 << QStringList{"b/trip.kml|trip (2).csv"}
+            << QStringList{"Out/trip (2).csv|b/trip.kml", "Out/trip.csv|a/trip.kml"};
+        QTest::newRow("three of them") << QStringList{"a/trip.kml", "b/trip.kml", "c/trip.kml"} << "Out/" << 1
+                                       << QStringList{"b/trip.kml|trip (2).csv", "c/trip.kml|trip (3).csv"}
+                                       << QStringList{"Out/trip (2).csv|b/trip.kml", "Out/trip (3).csv|c/trip.kml",
+                                                      "Out/trip.csv|a/trip.kml"};
+        QTest::newRow("one folder by a link and by ..")
+            << QStringList{"sub/trip.kml", "link/trip.kmz", "sub/x/..//trip.xml"} << QString() << 1
+            << QStringList{"link/trip.kmz|trip (2).csv", "sub/x/..//trip.xml|trip (3).csv"}
+            << QStringList{"sub/trip (2).csv|link/trip.kmz", "sub/trip (3).csv|sub/x/..//trip.xml",
+                           "sub/trip.csv|sub/trip.kml"};
+        QTest::newRow("the earlier file fails")
+            << QStringList{"broken/trip.kml", "b/trip.kml"} << "Out" << 1 << QStringList{"b/trip.kml|trip (2).csv"}
+            << QStringList{"Out/trip (2).csv|b/trip.kml"};
+        QTest::newRow("a second run replaces the first run's results")
+            << QStringList{"trip.kml", "trip.kmz"} << QString() << 2 << QStringList{"trip.kmz|trip (2).csv"}
+            << QStringList{"trip (2).csv|trip.kmz", "trip.csv|trip.kml"};
+    }
+    void resultsOfOneRunNeverReplaceEachOther()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QString, outputFolder);
+        QFETCH(int, runs);
+        QFETCH(QStringList, renamed);
+        QFETCH(QStringList, results);
+        RunWindow window;
+        std::filesystem::create_directory(window.file("sub"));
+        std::filesystem::create_directory_symlink("sub", window.file("link"));
+        std::filesystem::create_directory(window.file("Out"));
+        for (const QString& row : rows) {
+            const std::string name = row.toStdString();
+            window.add(name, row.startsWith("broken") ? "<broken" : Kml(name).c_str());
+        }
+        if (outputFolder.isEmpty())
+            window.choose(SaveOption::BesideInput);
+        else
+            window.saveTo(window.file(outputFolder.toStdString()));
+
+        for (int run = 0; run < runs; ++run) {
+            window.dialogs().clearShown();
+            CONVERT(window);
+        }
+
+        QStringList told;
+        for (const ScriptedDialogs::Shown& shown : window.dialogs().shown()) {
+            if (shown.text.contains(": Written as "))
+                told.append(shown.text);
+        }
+        QStringList expectedTold;
+        for (const QString& notice : renamed) {
+            const QStringList parts = notice.split('|');
+            expectedTold.append(q(window.file(parts[0].toStdString())) + ": Written as \"" + parts[1] +
+                                "\": \"trip.csv\" is the result of an earlier file of this run.");
+        }
+        QCOMPARE(told, expectedTold);
+        QCOMPARE(window.dialogs().shown().last(), Notice("Done."));
+        QStringList written;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(window.folder().path())) {
+            if (entry.path().extension() == ".csv")
+                written.append(q(std::filesystem::relative(entry.path(), window.folder().path()).string()));
+        }
+        written.sort();
+        QStringList expectedWritten;
+        for (const QString& result : results) {
+            const QStringList parts = result.split('|');
+            expectedWritten.append(parts[0]);
+            QCOMPARE(ReadFile(window.file(parts[0].toStdString())), Csv(parts[1].toStdString()));
+        }
+        QCOMPARE(written, expectedWritten);
+    }
+
+    // However the result's path names one of the run's inputs, that file is refused and left as it is.
+    void aResultNeverReplacesAnInputOfTheRun_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("link");         // "path|target" of a symbolic link, "path|=target" of a hard one
+        QTest::addColumn<QString>("outputFolder"); // empty: beside the inputs
+        QTest::addColumn<QString>("refused");      // the result named in the message
+        QTest::addColumn<QString>("written");      // "result|row" of the other row
+        QTest::newRow("a symbolic link to its input")
+            << QStringList{"a.kml", "b.kml"} << "a.csv|a.kml" << QString() << "a.csv"
+            << "b.csv|b.kml";
+        QTest::newRow("a symbolic link to another input")
+            << QStringList{"a.kml", "b.kml"} << "b.csv|a.kml" << QString() << "b.csv"
+            << "a.csv|a.kml";
+        QTest::newRow("a hard link") << QStringList{"a.kml", "b.kml"} << "Out/a.csv|=a.kml"
+                                     << "Out"
+                                     << "Out/a.csv"
+                                     << "Out/b.csv|b.kml";
+        QTest::newRow("an input named x.csv in the results folder")
+            << QStringList{"Out/x.csv", "b.kml"} << QString() << "Out/"
+            << "Out/x.csv"
+            << "Out/b.csv|b.kml";
+        QTest::newRow("the same through ..") << QStringList{"Out/x.csv", "b.kml"} << QString() << "Out/../Out"
+                                             << "Out/../Out/x.csv"
+                                             << "Out/b.csv|b.kml";
+    }
+    void aResultNeverReplacesAnInputOfTheRun()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QString, link);
+        QFETCH(QString, outputFolder);
+        QFETCH(QString, refused);
+        QFETCH(QString, written);
+        RunWindow window;
+        std::filesystem::create_directory(window.file("Out"));
+        for (const QString& row : rows)
+            window.add(row.toStdString(), Kml(row.toStdString()).c_str());
+        if (!link.isEmpty()) {
+            const QStringList parts = link.split('|');
+            if (parts[1].startsWith('='))
+                std::filesystem::create_hard_link(window.file(parts[1].mid(1).toStdString()),
+                                                  window.file(parts[0].toStdString()));
+            else
+                std::filesystem::create_symlink(parts[1].toStdString(), window.file(parts[0].toStdString()));
+        }
+        if (outputFolder.isEmpty())
+            window.choose(SaveOption::BesideInput);
+        else
+            window.saveTo(window.file(outputFolder.toStdString()));
+
+        CONVERT(window);
+
+        QCOMPARE(window.dialogs().shown(), (Shown{RunError("Cannot write " + window.file(refused.toStdString()) +
+                                                           ": the result would replace an input of this run"),
+                                                  Notice("Done.")}));
+        for (const QString& row : rows)
+            QCOMPARE(ReadFile(window.file(row.toStdString())), Kml(row.toStdString()));
+        const QStringList other = written.split('|');
+        QCOMPARE(ReadFile(window.file(other[0].toStdString())), Csv(other[1].toStdString()));
+    }
+
     void theChosenOptionsReachTheConversion_data()
     {
         QTest::addColumn<QStringList>("clicked"); // the options clicked, by name
