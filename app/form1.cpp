@@ -95,8 +95,11 @@ void Form1::setUpLook()
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     PaintWindowColours(*this);
     setFont(arialBold(9));
-    for (QPushButton* button : findChildren<QPushButton*>())
+    for (QPushButton* button : findChildren<QPushButton*>()) {
         button->setFont(arialBold(11.25));
+        // Outside a dialog a push button takes Space only; people press Enter as well.
+        button->setAutoDefault(true);
+    }
     // Made after the frames, so that the window deletes it after them.
     auto* frameStyle = new FrameStyle;
     frameStyle->setParent(this);

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
+#include "command_line_paths.h"
 #include "form1.h"
 
 #include <QApplication>
+#include <QDir>
 
 int main(int argc, char* argv[])
 {
@@ -14,5 +16,7 @@ int main(int argc, char* argv[])
     plexaroute::Form1 form;
     form.Form_Load();
     form.show();
+    // What is left once Qt has taken its own options out.
+    plexaroute::OpenCommandLinePaths(form, QCoreApplication::arguments().mid(1), QDir::currentPath());
     return application.exec();
 }

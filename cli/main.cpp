@@ -108,10 +108,13 @@ int ConvertFiles(const CommandLine& commandLine, const ConversionOptions& option
     bool anyFailed = false;
     std::vector<std::string> inputs = commandLine.inputs;
     if (commandLine.recursive) {
-        inputs = ExpandFolderArguments(inputs, SplitExtensions(commandLine.extensions), [&](const std::string& line) {
-            std::cerr << line << '\n';
-            anyFailed = true;
-        });
+        inputs = ExpandFolderArguments(
+            inputs, ExtensionList(commandLine.extensions),
+            [&](const std::string& line) {
+                std::cerr << line << '\n';
+                anyFailed = true;
+            },
+            [](const std::string& line) { std::cerr << line << '\n'; });
     }
     std::vector<BatchItem> items;
     for (const std::string& input : inputs) {
@@ -169,8 +172,15 @@ int main(int argc, char** argv)
     app.add_flag("-r,--recursive", commandLine.recursive,
                  "Replace each folder among the inputs by its files with an extension of --ext, in it and all its "
                  "subfolders, as the window's folder scan finds them");
-    app.add_option("--ext", commandLine.extensions,
-                   "Extensions of the files -r finds, separated by commas (default kml,kmz; * for every file)");
+    app.add_option(
+           "--ext", commandLine.extensions,
+           "Extensions of the files -r finds, separated by commas, each with or without *. or . and in any case "
+           "(default kml,kmz; * for every file)")
+        ->check(CLI::Validator(
+            [](const std::string& text) {
+                return ExtensionList(text).text().empty() ? std::string("must name an extension") : std::string();
+            },
+            ""));
     app.add_option("-j,--jobs", commandLine.jobs, "Files converted at once (default: the number of cores)")
         ->check(CLI::Range(1u, 1024u));
     try {

@@ -51,7 +51,7 @@ void AddFolderByExtension(StepRunner& trap, Dialogs& dialogs, FileIntake& intake
         {100,
          [&] {
              extension =
-                 dialogs.prompt(kExtensionPrompt, GetSetting(QStringLiteral("Extension"), QStringLiteral("kml")));
+                 dialogs.prompt(kExtensionPrompt, GetSetting(QStringLiteral("Extension"), QStringLiteral("kml,kmz")));
              if (!extension.isEmpty())
                  SaveSetting(QStringLiteral("Extension"), extension);
          }},
@@ -61,8 +61,9 @@ void AddFolderByExtension(StepRunner& trap, Dialogs& dialogs, FileIntake& intake
         {334, [&] { SaveSetting(QStringLiteral("LastFolder"), folder); }},
         {116,
          [&] {
-             const std::string pattern = PatternForExtension(extension.toStdString());
-             intake.addFolder(folder, QString::fromStdString(pattern), true);
+             const ExtensionList extensions(extension.toStdString());
+             intake.addFolder(folder, extensions, true,
+                              QString::fromStdString(NothingFoundMessage(extensions, folder.toStdString())));
          }},
     });
 }

@@ -50,13 +50,14 @@ void FileIntake::addUnlistedFiles(const QStringList& paths)
     startNext();
 }
 
-void FileIntake::addFolder(const QString& folder, const QString& pattern, bool busy)
+void FileIntake::addFolder(const QString& folder, const ExtensionList& extensions, bool busy,
+                           const QString& nothingFound)
 {
     if (busy) {
         ++m_busyRequests;
         m_pointer.setShape(WindowPointer::Shape::Busy);
     }
-    m_requests.emplace_back(FolderRequest{folder, pattern, busy});
+    m_requests.emplace_back(FolderRequest{folder, extensions, busy, nothingFound});
     startNext();
 }
 
@@ -71,7 +72,7 @@ void FileIntake::addDropped(const QStringList& paths)
         if (!files.isEmpty())
             addFiles(std::exchange(files, {}));
         // A file manager may hand a folder over with a trailing separator.
-        addFolder(QDir::cleanPath(path), QStringLiteral("*.*"), false);
+        addFolder(QDir::cleanPath(path), ExtensionList::EveryFile(), false);
     }
     if (!files.isEmpty())
         addFiles(files);
@@ -107,8 +108,13 @@ void FileIntake::appendUnlisted(const QStringList& paths)
 void FileIntake::startScan(const FolderRequest& request)
 {
     m_scanShowsBusy = request.busy;
-    m_scan = std::make_unique<FolderScanJob>(request.folder, request.pattern, m_folderTreeScan);
-    connect(m_scan.get(), &FolderScanJob::filesFound, this, [this](const QStringList& paths) { arrive(paths); });
+    m_scanNothingFound = request.nothingFound;
+    m_scanFoundFiles = false;
+    m_scan = std::make_unique<FolderScanJob>(request.folder, request.extensions, m_folderTreeScan);
+    connect(m_scan.get(), &FolderScanJob::filesFound, this, [this](const QStringList& paths) {
+        m_scanFoundFiles = true;
+        arrive(paths);
+    });
     connect(m_scan.get(), &FolderScanJob::failed, this, [this](const QString& description, int statement) {
         arrive(Failure{description, statement});
     });
@@ -173,6 +179,8 @@ void FileIntake::endScan()
     m_scan.reset();
     if (m_scanShowsBusy && --m_busyRequests == 0)
         m_pointer.setShape(WindowPointer::Shape::Default);
+    if (!m_scanFoundFiles && !m_scanNothingFound.isEmpty())
+        m_dialogs.notice(m_scanNothingFound);
     startNext();
 }
 

@@ -33,10 +33,11 @@ public:
     // Appends each path that no row holds yet (letter case counts) when its turn comes, so rows
     // that earlier requests bring in count too.
     void addUnlistedFiles(const QStringList& paths);
-    // Appends the files of folder and all its subfolders that match pattern (ScanFolderTree).
-    // With busy the window shows its busy mark from now until they are all in.
-    void addFolder(const QString& folder, const QString& pattern, bool busy);
-    // Dropped paths in their order: a folder gives all its files (pattern "*.*"), anything else
+    // Appends the files of folder and all its subfolders with one of extensions (ScanFolderTree).
+    // With busy the window shows its busy mark from now until they are all in. A scan that finds
+    // no file shows nothingFound, unless that is empty.
+    void addFolder(const QString& folder, const ExtensionList& extensions, bool busy, const QString& nothingFound = {});
+    // Dropped paths in their order: a folder gives all its files (every extension), anything else
     // is appended unchanged. Sets no busy mark.
     void addDropped(const QStringList& paths);
 
@@ -50,8 +51,9 @@ private:
     struct FolderRequest
     {
         QString folder;
-        QString pattern;
+        ExtensionList extensions;
         bool busy = false;
+        QString nothingFound;
     };
     struct UnlistedFiles
     {
@@ -87,6 +89,8 @@ private:
     FolderTreeScan m_folderTreeScan = ScanFolderTree;
     std::unique_ptr<FolderScanJob> m_scan;
     bool m_scanShowsBusy = false;
+    QString m_scanNothingFound; // the running scan's notice, shown if it ends without a file
+    bool m_scanFoundFiles = false;
     int m_busyRequests = 0;
     bool m_deliveryScheduled = false;
     bool m_delivering = false;

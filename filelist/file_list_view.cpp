@@ -91,8 +91,10 @@ FileListView::FileListView(WindowPointer& windowPointer, QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setDragEnabled(false);
-    // The column keeps the width it is given; long paths are cut until the user widens it.
+    // The column keeps the width it is given; a long path is cut until the user widens it, in the
+    // middle, where the folders are, so that the file name stays in sight.
     header()->setStretchLastSection(false);
+    setTextElideMode(Qt::ElideMiddle);
     setToolTip(kToolTip);
     viewport()->setMouseTracking(true);
     viewport()->setAcceptDrops(true);

@@ -16,8 +16,8 @@ struct FolderScanJob::Link
     FolderScanJob* job;
 };
 
-FolderScanJob::FolderScanJob(const QString& folder, const QString& pattern, FolderTreeScan scan, QObject* parent)
-    : QObject(parent), m_folder(QFile::encodeName(folder).toStdString()), m_pattern(pattern.toStdString()),
+FolderScanJob::FolderScanJob(const QString& folder, ExtensionList extensions, FolderTreeScan scan, QObject* parent)
+    : QObject(parent), m_folder(QFile::encodeName(folder).toStdString()), m_extensions(std::move(extensions)),
       m_scan(std::move(scan)), m_link(std::make_shared<Link>(this))
 {
 }
@@ -36,13 +36,13 @@ FolderScanJob::~FolderScanJob()
 
 void FolderScanJob::start()
 {
-    m_worker = std::jthread([link = m_link, folder = m_folder, pattern = m_pattern, scan = m_scan](
-                                std::stop_token stop) { run(link, folder, pattern, scan, std::move(stop)); });
+    m_worker = std::jthread([link = m_link, folder = m_folder, extensions = m_extensions, scan = m_scan](
+                                std::stop_token stop) { run(link, folder, extensions, scan, std::move(stop)); });
 }
 
 // Runs on the worker with copies of everything it reads, since the job may go away first; once it
 // has, the scan's findings are not even converted, as the program may be ending.
-void FolderScanJob::run(const std::shared_ptr<Link>& link, const std::string& folder, const std::string& pattern,
+void FolderScanJob::run(const std::shared_ptr<Link>& link, const std::string& folder, const ExtensionList& extensions,
                         const FolderTreeScan& scan, std::stop_token stop)
 {
     const auto report = [&link](auto&& send) {
@@ -66,7 +66,7 @@ void FolderScanJob::run(const std::shared_ptr<Link>& link, const std::string& fo
             emit job.filesFound(paths);
         });
     };
-    scan(folder, pattern, onFailure, onFolder, stop);
+    scan(folder, extensions, onFailure, onFolder, stop);
     report([](FolderScanJob& job) { emit job.finished(); });
 }
 

@@ -12,9 +12,9 @@
 namespace plexaroute {
 
 // How a folder tree is read: ScanFolderTree, unless a test stands in for the file system.
-using FolderTreeScan =
-    std::function<void(const std::string& folder, std::string_view pattern, const EnumerationFailureHandler& onFailure,
-                       const FolderFilesHandler& onFolder, std::stop_token stop)>;
+using FolderTreeScan = std::function<void(const std::string& folder, const ExtensionList& extensions,
+                                          const EnumerationFailureHandler& onFailure,
+                                          const FolderFilesHandler& onFolder, std::stop_token stop)>;
 
 // Scans one folder tree (ScanFolderTree) on a worker thread, so that a tree of tens of thousands
 // of folders never freezes the window. The signals come from the worker; a receiver on the
@@ -24,8 +24,7 @@ class FolderScanJob : public QObject
     Q_OBJECT
 
 public:
-    // pattern as ListFilesInFolder takes it, e.g. "*.kml" or "*.*".
-    FolderScanJob(const QString& folder, const QString& pattern, FolderTreeScan scan = ScanFolderTree,
+    FolderScanJob(const QString& folder, ExtensionList extensions, FolderTreeScan scan = ScanFolderTree,
                   QObject* parent = nullptr);
     // Asks the scan to stop before its next folder and returns at once, so that closing the
     // window ends the program at once: a listing in hand, which a hung network mount can hold
@@ -44,11 +43,11 @@ signals:
 private:
     struct Link;
 
-    static void run(const std::shared_ptr<Link>& link, const std::string& folder, const std::string& pattern,
+    static void run(const std::shared_ptr<Link>& link, const std::string& folder, const ExtensionList& extensions,
                     const FolderTreeScan& scan, std::stop_token stop);
 
-    const std::string m_folder;  // in the file system's encoding
-    const std::string m_pattern; // UTF-8
+    const std::string m_folder; // in the file system's encoding
+    const ExtensionList m_extensions;
     const FolderTreeScan m_scan;
     // Shared with the worker, which may outlive the job.
     std::shared_ptr<Link> m_link;

@@ -21,13 +21,13 @@ bool IsPlainHiddenFile(const std::string& path)
     return ReadFileAttributes(path) == (kAttributeHidden | kAttributeArchive);
 }
 
-FolderFiles FilesToAdd(const std::string& listed, std::string_view pattern)
+FolderFiles FilesToAdd(const std::string& listed, const ExtensionList& extensions)
 {
     FolderFiles found;
     found.folder = FixBackslashes(listed);
-    for (const auto& name : ListFilesInFolder(found.folder, pattern, &found.listingError)) {
+    for (const auto& name : ListFilesInFolder(found.folder, extensions.listingPattern(), &found.listingError)) {
         std::string path = found.folder + name;
-        if (!IsTemporaryName(name) && !IsPlainHiddenFile(path))
+        if (extensions.matches(name) && !IsTemporaryName(name) && !IsPlainHiddenFile(path))
             found.paths.push_back(std::move(path));
     }
     if (found.folder.size() > 1)
@@ -37,20 +37,16 @@ FolderFiles FilesToAdd(const std::string& listed, std::string_view pattern)
 
 } // namespace
 
-std::string PatternForExtension(std::string_view extension)
-{
-    return "*." + std::string(extension);
-}
-
-void ScanFolderTree(const std::string& folder, std::string_view pattern, const EnumerationFailureHandler& onFailure,
-                    const FolderFilesHandler& onFolder, std::stop_token stop)
+void ScanFolderTree(const std::string& folder, const ExtensionList& extensions,
+                    const EnumerationFailureHandler& onFailure, const FolderFilesHandler& onFolder,
+                    std::stop_token stop)
 {
     FolderList folders{folder + '/'};
     GetSubDirectories2016(folders, true, onFailure, stop);
     for (const auto& listed : folders) {
         if (stop.stop_requested())
             return;
-        onFolder(FilesToAdd(listed, pattern));
+        onFolder(FilesToAdd(listed, extensions));
     }
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "extension_list.h"
 #include "folder_expansion.h"
 
 #include <functional>
@@ -23,16 +24,13 @@ struct FolderFiles
 // Receives each folder of a scan in order, those without files included, as soon as it is read.
 using FolderFilesHandler = std::function<void(FolderFiles)>;
 
-// The pattern of a scan for one extension as the user types it: "kml" gives "*.kml", "*" gives
-// "*.*", which matches every file.
-std::string PatternForExtension(std::string_view extension);
-
 // Turns a picked or dropped folder into the files to add: the folder and all its subfolders
-// (GetSubDirectories2016), then in that order the files of each that match pattern, leaving out
+// (GetSubDirectories2016), then in that order the files of each with one of extensions, leaving out
 // names that start with "~" and files that are hidden + archive and nothing else (dot-files).
 // The window's folder scan and folder drop and kml2csv -r all add files this way. When stop is
 // requested the scan ends before the next folder.
-void ScanFolderTree(const std::string& folder, std::string_view pattern, const EnumerationFailureHandler& onFailure,
-                    const FolderFilesHandler& onFolder, std::stop_token stop = {});
+void ScanFolderTree(const std::string& folder, const ExtensionList& extensions,
+                    const EnumerationFailureHandler& onFailure, const FolderFilesHandler& onFolder,
+                    std::stop_token stop = {});
 
 } // namespace plexaroute

@@ -10,7 +10,8 @@ namespace plexaroute {
 
 // Opens the document the regular file at `path` holds: the file itself, or, when its content starts
 // as a ZIP archive does, the archive's KML document (see KmzEntrySource), whatever the file is
-// called. Throws InputFailure with the reason when neither can be read.
+// called. Throws InputFailure with the reason when neither can be read, and for a file named .kmz
+// that starts neither as an archive nor as XML.
 std::unique_ptr<InputSource> OpenDocumentFile(const std::string& path);
 
 // The same for an open descriptor (standard input), not owned: one that cannot seek (a pipe) is

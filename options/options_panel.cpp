@@ -9,6 +9,7 @@
 #include "option_group_focus.h"
 #include "settings_store.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFocusEvent>
 #include <QGroupBox>
@@ -47,6 +48,14 @@ bool movedWithinWindow(const QFocusEvent& event)
     const Qt::FocusReason reason = event.reason();
     return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason ||
            reason == Qt::ShortcutFocusReason;
+}
+
+// "~" and "~/..." name the home folder and what is in it, as in a shell.
+QString WithHomeFolder(const QString& folder)
+{
+    if (folder == QStringLiteral("~") || folder.startsWith(QStringLiteral("~/")))
+        return QDir::homePath() + folder.mid(1);
+    return folder;
 }
 
 } // namespace
@@ -152,6 +161,9 @@ void OptionsPanel::connectHandlers()
     }
     connect(m_text1, &QLineEdit::textChanged, this,
             [](const QString& text) { SaveSetting(QStringLiteral("Text1"), text); });
+    // Once typing ends, before a click on "Start Converting" takes effect: the run and the folder
+    // check read the box as it stands.
+    connect(m_text1, &QLineEdit::editingFinished, this, [this] { m_text1->setText(WithHomeFolder(m_text1->text())); });
     connect(m_text2, &QLineEdit::textChanged, this,
             [](const QString& text) { SaveSetting(QStringLiteral("Other"), text); });
     connect(m_pushButton9, &QPushButton::clicked, this, &OptionsPanel::PushButton9_Click);
@@ -234,19 +246,39 @@ void OptionsPanel::PushButton9_Click()
 
 bool OptionsPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_text2 && event->type() == QEvent::FocusOut &&
-        movedWithinWindow(*static_cast<QFocusEvent*>(event)) && m_text2->text().isEmpty()) {
-        // After the focus has settled on its new widget, so that taking it back is the last move.
-        m_warningPending = true;
+    if (watched == m_text2 && event->type() == QEvent::FocusOut) {
+        const auto& focusOut = *static_cast<QFocusEvent*>(event);
+        if (movedWithinWindow(focusOut) && lacksDelimiter())
+            queueWarning(focusOut.reason() == Qt::MouseFocusReason);
+    } else if (m_awaitingRelease && event->type() == QEvent::MouseButtonRelease) {
+        // Seen before the clicked widget acts on it, so the check below comes after the click.
+        m_awaitingRelease = false;
+        qApp->removeEventFilter(this);
         QMetaObject::invokeMethod(this, &OptionsPanel::showPendingWarning, Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, event);
 }
 
+void OptionsPanel::queueWarning(bool byMousePress)
+{
+    m_warningPending = true;
+    if (!byMousePress) {
+        // After the focus has settled on its new widget, so that taking it back is the last move.
+        QMetaObject::invokeMethod(this, &OptionsPanel::showPendingWarning, Qt::QueuedConnection);
+        return;
+    }
+    // A press moves the focus but its release selects: a click on another delimiter option must
+    // take effect, and a box opened between press and release would swallow the click.
+    if (!m_awaitingRelease)
+        qApp->installEventFilter(this);
+    m_awaitingRelease = true;
+}
+
 void OptionsPanel::showPendingWarning()
 {
-    if (m_warningPending)
+    if (m_warningPending && lacksDelimiter())
         warnEmptyDelimiter();
+    m_warningPending = false;
 }
 
 void OptionsPanel::warnEmptyDelimiter()

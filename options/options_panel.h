@@ -63,7 +63,8 @@ public:
     // "Other" is selected and its box is empty: there is no delimiter to write.
     bool lacksDelimiter() const;
     // Tells the user the delimiter box is empty and puts the focus there. It stands for a warning
-    // that leaving the box has queued, which then shows nothing more.
+    // that leaving the box has queued, which then shows nothing more. Leaving the box warns only
+    // while "Other" is selected, and not when the click that left it selects another option.
     void warnEmptyDelimiter();
     // Drops a warning that leaving the empty box has queued: a run started by the same click
     // shows its own single message instead.
@@ -89,6 +90,9 @@ private:
     void setOption(int number, bool selected);
     void delimiterOptionClicked();
     void saveOptionClicked();
+    // Leaving the empty box while "Other" is selected warns once the focus has settled, or for a
+    // mouse press once its button is released.
+    void queueWarning(bool byMousePress);
     void showPendingWarning();
 
     Dialogs& m_dialogs;
@@ -102,6 +106,7 @@ private:
     ChoiceRow* m_formatRow = nullptr;
     ChoiceRow* m_encodingRow = nullptr;
     bool m_warningPending = false;
+    bool m_awaitingRelease = false;
 };
 
 } // namespace plexaroute

@@ -22,7 +22,9 @@ void RecordSampleList(const QString& programFolder);
 
 // Adds each recorded sample that still exists and is not listed yet, after whatever the intake is
 // still bringing in, then offers to open the Samples folder beside the program; the offer comes
-// also when nothing was added. A folder that does not open is named in a notice.
+// also when nothing was added. A folder that does not open is named in a notice. Where the user
+// cannot write to that folder, the samples are copied (again when missing or changed) into
+// "Samples" in the user's data folder (AppDataLocation), and the copies are listed and offered.
 void LoadSampleFiles(FileIntake& intake, Dialogs& dialogs, const QString& programFolder);
 
 } // namespace plexaroute

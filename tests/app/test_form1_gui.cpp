@@ -6,6 +6,7 @@
 #include "started_window.h"
 #include "twips.h"
 
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -329,7 +330,56 @@ private slots:
         QCOMPARE(seen, visited);
     }
 
+    // The manual page names every caption of the window as the window spells it.
+    void theManualNamesEveryCaption()
+    {
+        StartedWindow window;
+        QStringList captions;
+        for (const QAbstractButton* button : window.form().findChildren<QAbstractButton*>())
+            captions << button->text();
+        for (const QGroupBox* frame : window.form().findChildren<QGroupBox*>())
+            captions << frame->title();
+        captions.removeAll(QString());
+        QCOMPARE(captions.size(), 21);
+
+        QFile page(PLEXAROUTE_MANUAL_PAGE);
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        // As the page reads: roff's escapes for a minus and for a sentence's end taken out.
+        const QString text = QString::fromUtf8(page.readAll()).replace("\\-", "-").remove("\\&");
+        QStringList missing;
+        for (const QString& caption : captions) {
+            if (!text.contains(caption))
+                missing << caption;
+        }
+        QCOMPARE(missing, QStringList());
+    }
+
     // The arrow keys move within a group and select as they go; Tab then leaves the group.
+    // Every push button of the window takes Enter, on either key, as it takes Space.
+    void aFocusedButtonTakesEnterAndSpace_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter on the keypad") << int(Qt::Key_Enter);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+    void aFocusedButtonTakesEnterAndSpace()
+    {
+        QFETCH(int, key);
+        StartedWindow window;
+        QVERIFY(QTest::qWaitForWindowActive(&window.form()));
+        const QList<QPushButton*> buttons = window.form().findChildren<QPushButton*>();
+        QCOMPARE(buttons.size(), 6);
+        for (QPushButton* button : buttons) {
+            QSignalSpy clicked(button, &QPushButton::clicked);
+            button->setFocus(Qt::TabFocusReason);
+            QTRY_COMPARE(QApplication::focusWidget(), button);
+            const Qt::KeyboardModifiers keypad = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+            QTest::keyClick(button, Qt::Key(key), keypad);
+            QCOMPARE(clicked.count(), 1);
+        }
+    }
+
     void theArrowKeysMoveWithinAGroup()
     {
         StartedWindow window;
@@ -351,31 +401,39 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), options.delimiterBox());
     }
 
+    // The box is emptied while "Other" (or "Comma") is selected, then the focus leaves it. The
+    // warning guards the Other delimiter only: a click that selects another option takes effect.
     void anEmptyDelimiterIsReportedWhenTheFocusMovesWithinTheWindow_data()
     {
+        QTest::addColumn<bool>("otherSelected");
         QTest::addColumn<QString>("move");
         QTest::addColumn<int>("notices");
-        QTest::newRow("Tab") << "tab" << 1;
-        QTest::newRow("a click on an option") << "click" << 1;
-        QTest::newRow("another window activated") << "deactivate" << 0;
+        QTest::addColumn<QString>("selected"); // the delimiter option selected afterwards
+        QTest::newRow("Other, the Tab key") << true << "tab" << 1 << "Option5";
+        QTest::newRow("Other, a click on the output folder box") << true << "click Text1" << 1 << "Option5";
+        QTest::newRow("Other, a click on Other") << true << "click Option5" << 1 << "Option5";
+        QTest::newRow("Other, a click on Tab") << true << "click Option4" << 0 << "Option4";
+        QTest::newRow("Other, a click on Comma-space") << true << "click Option2" << 0 << "Option2";
+        QTest::newRow("Other, another window activated") << true << "deactivate" << 0 << "Option5";
+        QTest::newRow("Comma, the Tab key") << false << "tab" << 0 << "Option1";
+        QTest::newRow("Comma, a click on the output folder box") << false << "click Text1" << 0 << "Option1";
     }
     void anEmptyDelimiterIsReportedWhenTheFocusMovesWithinTheWindow()
     {
+        QFETCH(bool, otherSelected);
         QFETCH(QString, move);
         QFETCH(int, notices);
+        QFETCH(QString, selected);
         StartedWindow window;
         QVERIFY(QTest::qWaitForWindowActive(&window.form()));
+        emptyDelimiterBox(window, otherSelected);
         QLineEdit* text2 = window.options().delimiterBox();
-        text2->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), text2);
-        QTest::keyClick(text2, Qt::Key_Backspace);
-        QCOMPARE(GetSetting("Other", "absent"), QString(""));
 
         QWidget other;
         if (move == "tab") {
             QTest::keyClick(text2, Qt::Key_Tab);
-        } else if (move == "click") {
-            QTest::mouseClick(window.options().delimiterOption(DelimiterOption::CommaSpace), Qt::LeftButton);
+        } else if (move.startsWith("click ")) {
+            QTest::mouseClick(window.form().findChild<QWidget*>(move.mid(6)), Qt::LeftButton);
         } else {
             other.show();
             other.activateWindow();
@@ -385,8 +443,47 @@ private slots:
 
         const QList<ScriptedDialogs::Shown> expected(notices, {"notice", "You forgot to input a value.", {}});
         QCOMPARE(window.dialogs().shown(), expected);
+        QVERIFY(window.form().findChild<QRadioButton*>(selected)->isChecked());
         if (notices > 0)
             QCOMPARE(QApplication::focusWidget(), text2);
+    }
+
+    // After the warning a click on another option selects it at once, and the box, no longer
+    // needed, does not come back at the clicks that follow.
+    void theWarningDoesNotHoldTheFocus()
+    {
+        StartedWindow window;
+        QVERIFY(QTest::qWaitForWindowActive(&window.form()));
+        emptyDelimiterBox(window, true);
+        QLineEdit* text2 = window.options().delimiterBox();
+        QTest::mouseClick(window.options().outputFolderBox(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), text2);
+
+        QRadioButton* tab = window.options().delimiterOption(DelimiterOption::Tab);
+        QTest::mouseClick(tab, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QVERIFY(tab->isChecked());
+        QCOMPARE(QApplication::focusWidget(), tab);
+        QTest::mouseClick(text2, Qt::LeftButton);
+        QTest::mouseClick(window.options().outputFolderBox(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), window.options().outputFolderBox());
+        QCOMPARE(window.dialogs().shown().size(), 1);
+    }
+
+private:
+    // Selects "Other" or "Comma" by a click, then empties the delimiter box with the focus in it.
+    static void emptyDelimiterBox(StartedWindow& window, bool otherSelected)
+    {
+        QTest::mouseClick(
+            window.options().delimiterOption(otherSelected ? DelimiterOption::Other : DelimiterOption::Comma),
+            Qt::LeftButton);
+        QLineEdit* text2 = window.options().delimiterBox();
+        QTest::mouseClick(text2, Qt::LeftButton);
+        QTest::keyClick(text2, Qt::Key_End);
+        QTest::keyClick(text2, Qt::Key_Backspace);
+        QCOMPARE(GetSetting("Other", "absent"), QString(""));
     }
 };
 

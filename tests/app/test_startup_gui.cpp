@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include "command_line_paths.h"
+#include "file_intake.h"
 #include "file_list_view.h"
 #include "options_panel.h"
 #include "sample_files.h"
@@ -55,6 +57,26 @@ class StartupTest : public QObject
     Q_OBJECT
 
 private slots:
+    // Files and folders named on the command line go in once the start-up has ended, as a drop
+    // puts them in: a file as it is, a folder as all its files; relative to the working folder.
+    void commandLinePathsGoInAsIfDropped()
+    {
+        const plexaroute::testing::FileTree data({"maps/a.kml", "maps/sub/b.kmz", "maps/~lock.kml", "one.txt"});
+        StartedWindow window;
+        const QString root = QString::fromStdString(data.Root());
+        OpenCommandLinePaths(window.form(), {"one.txt", "maps/", "./missing.kml", root + "/maps/a.kml"}, root);
+        FileListView& list = *window.form().fileList();
+        QCOMPARE(list.rowCount(), 0);
+
+        QTRY_VERIFY(list.rowCount() > 0 && window.form().intake()->isIdle());
+        QStringList rows;
+        for (int i = 0; i < list.rowCount(); ++i)
+            rows << list.rowText(i).replace(root, "<data>");
+        QCOMPARE(rows, (QStringList{"<data>/one.txt", "<data>/maps/a.kml", "<data>/maps/sub/b.kmz",
+                                    "<data>/missing.kml", "<data>/maps/a.kml"}));
+        QVERIFY(window.dialogs().shown().isEmpty());
+    }
+
     void theSampleListIsRecordedUntilThereIsOne_data()
     {
         QTest::addColumn<Writes>("stored");

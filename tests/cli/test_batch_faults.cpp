@@ -121,8 +121,9 @@ TEST(BatchInputs, DeletedBetweenListingAndConvertingIsAParseError)
     folder.write("a.kml", kDocument);
     const std::string gone = folder.write("b.kml", kDocument);
     folder.write("c.kml", kDocument);
+    const auto unexpected = [](const std::string& line) { ADD_FAILURE() << line; };
     std::vector<BatchItem> items =
-        Items(ExpandFolderArguments({folder.path()}, {"kml"}, [](const std::string& line) { ADD_FAILURE() << line; }));
+        Items(ExpandFolderArguments({folder.path()}, ExtensionList("kml"), unexpected, unexpected));
     ASSERT_EQ(items.size(), 3u);
     std::filesystem::remove(gone);
     EXPECT_EQ(FailuresOfBatch(items),

@@ -418,7 +418,23 @@ INSTANTIATE_TEST_SUITE_P(
                                                                  "top/sub/f.kmz\ntop/Z/z.kml\ntop/sub/deeper/c.kml\n"},
                       RecursiveCase{"--ext xml top/sub", "top/sub\n"},
                       RecursiveCase{"-r --ext kmz,xml top", "top/d.KMZ\ntop/e.xml\ntop/sub/f.kmz\n"},
-                      RecursiveCase{"-r --ext kml top/sub", "top/sub/A.KML\ntop/sub/deeper/c.kml\n"}));
+                      RecursiveCase{"-r --ext kml top/sub", "top/sub/A.KML\ntop/sub/deeper/c.kml\n"},
+                      RecursiveCase{"-r --ext '*.KMZ, .xml' top", "top/d.KMZ\ntop/e.xml\ntop/sub/f.kmz\n"},
+                      RecursiveCase{"-r --ext '*.kml' top/sub", "top/sub/A.KML\ntop/sub/deeper/c.kml\n"}));
+
+// A folder that gives no file is named on standard error; the others still convert.
+TEST(Kml2csvRecursiveNothingFound, SaysSoForEachSuchFolder)
+{
+    TempFolder folder;
+    std::filesystem::create_directories(folder.file("empty/deeper"));
+    std::filesystem::create_directories(folder.file("maps"));
+    folder.write("maps/a.kml", kDocument);
+    folder.write("maps/b.txt", "text");
+    const ToolRun run = Kml2csv(folder, "-r --ext '.kml,*.kmz' empty maps");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "No files with the extension(s) kml, kmz were found in empty.\n");
+    EXPECT_TRUE(std::filesystem::exists(folder.file("maps/a.csv")));
+}
 
 struct UsageCase
 {
@@ -448,6 +464,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"-j 0 a.kml", 2, "--jobs"}, UsageCase{"--encoding latin9 a.kml", 2, "--encoding"},
                       UsageCase{"- a.kml", 2, "- (standard input) must be the only input."},
                       UsageCase{"-d '' a.kml", 2, "--delimiter: must not be empty"},
+                      UsageCase{"-r --ext ' , ' a.kml", 2, "--ext: must name an extension"},
                       UsageCase{"-o nowhere a.kml", 2, "Folder does not exist. Please select another folder.\n"}));
 
 } // namespace

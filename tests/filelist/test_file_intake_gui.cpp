@@ -31,8 +31,9 @@ const QString kExtensionPrompt = QStringLiteral(
 
 // The folder tree the tests add from; "<tree>" in a table stands for its root.
 const std::vector<std::string> kTree{
-    "a.kml", "B.KML",  "notes.txt", "~lock.kml",   ".hidden.kml",      "sub/",   "sub/c.Kml",
-    "sub/d", "sub/~e", "sub/.f",    "sub/deeper/", "sub/deeper/g.kml", "empty/",
+    "a.kml",     "B.KML",      "notes.txt",  "~lock.kml",  ".hidden.kml",    "sub/",
+    "sub/c.Kml", "sub/d",      "sub/~e",     "sub/.f",     "sub/deeper/",    "sub/deeper/g.kml",
+    "empty/",    "maps/r.KMZ", "maps/s.kml", "maps/t.txt", "maps/u.kmz.bak",
 };
 
 // The list's rows with the tree's root written "<tree>".
@@ -75,7 +76,7 @@ public:
 
     FolderTreeScan scan()
     {
-        return [this](const std::string& folder, std::string_view, const EnumerationFailureHandler& onFailure,
+        return [this](const std::string& folder, const ExtensionList&, const EnumerationFailureHandler& onFailure,
                       const FolderFilesHandler& onFolder, std::stop_token stop) {
             while (!m_released && !stop.stop_requested())
                 std::this_thread::yield();
@@ -102,7 +103,7 @@ class HungListing
 public:
     FolderTreeScan scan()
     {
-        return [this](const std::string& folder, std::string_view, const EnumerationFailureHandler&,
+        return [this](const std::string& folder, const ExtensionList&, const EnumerationFailureHandler&,
                       const FolderFilesHandler& onFolder, std::stop_token stop) {
             m_listing.release();
             static_cast<void>(m_letGo.try_acquire_for(std::chrono::seconds(30)));
@@ -191,7 +192,7 @@ private slots:
         QTest::addColumn<QList<Shown>>("shown");
         QTest::addColumn<Writes>("writes");
         QTest::addColumn<QStringList>("expected");
-        const Shown promptKml{"prompt", kExtensionPrompt, "kml"};
+        const Shown promptKml{"prompt", kExtensionPrompt, "kml,kmz"};
         const Shown picker{"chooseFolder", "Please select folder:", ""};
         const Shown pickerAtTree{"chooseFolder", "Please select folder:", "<tree>"};
         QTest::newRow("prompt cancelled") << Writes{} << ""
@@ -203,15 +204,35 @@ private slots:
             << Writes{{"Extension", "KML"}, {"LastFolder", "/no/such/folder"}} << "KML"
             << "<tree>" << QList<Shown>{{"prompt", kExtensionPrompt, "KML"}, picker}
             << Writes{{"Extension", "KML"}, {"LastFolder", "<tree>"}}
-            << QStringList{"<tree>/a.kml", "<tree>/B.KML", "<tree>/sub/c.Kml", "<tree>/sub/deeper/g.kml"};
+            << QStringList{"<tree>/a.kml", "<tree>/B.KML", "<tree>/maps/s.kml", "<tree>/sub/c.Kml",
+                           "<tree>/sub/deeper/g.kml"};
         QTest::newRow("asterisk, every file")
             << Writes{} << "*"
             << "<tree>/sub" << QList<Shown>{promptKml, picker}
             << Writes{{"Extension", "*"}, {"LastFolder", "<tree>/sub"}}
             << QStringList{"<tree>/sub/c.Kml", "<tree>/sub/d", "<tree>/sub/deeper/g.kml"};
-        QTest::newRow("no matching file") << Writes{} << "doc"
-                                          << "<tree>" << QList<Shown>{promptKml, picker}
-                                          << Writes{{"Extension", "doc"}, {"LastFolder", "<tree>"}} << QStringList{};
+        QTest::newRow("no matching file, said so")
+            << Writes{} << "doc, *.DOCX"
+            << "<tree>"
+            << QList<Shown>{promptKml,
+                            picker,
+                            {"notice", "No files with the extension(s) doc, DOCX were found in <tree>.", {}}}
+            << Writes{{"Extension", "doc, *.DOCX"}, {"LastFolder", "<tree>"}} << QStringList{};
+        const QStringList kmlAndKmz{"<tree>/maps/r.KMZ", "<tree>/maps/s.kml"};
+        for (const char* answer : {"kml,kmz", "*.kml, *.KMZ", ".kmz,.kml", "KMZ ,kml,"}) {
+            QTest::addRow("the list %s", answer)
+                << Writes{} << answer << "<tree>/maps" << QList<Shown>{promptKml, picker}
+                << Writes{{"Extension", answer}, {"LastFolder", "<tree>/maps"}} << kmlAndKmz;
+        }
+        QTest::newRow("*.kml") << Writes{} << "*.kml"
+                               << "<tree>/maps" << QList<Shown>{promptKml, picker}
+                               << Writes{{"Extension", "*.kml"}, {"LastFolder", "<tree>/maps"}}
+                               << QStringList{"<tree>/maps/s.kml"};
+        QTest::newRow("*.*, every file") << Writes{} << "*.*"
+                                         << "<tree>/maps" << QList<Shown>{promptKml, picker}
+                                         << Writes{{"Extension", "*.*"}, {"LastFolder", "<tree>/maps"}}
+                                         << QStringList{"<tree>/maps/r.KMZ", "<tree>/maps/s.kml", "<tree>/maps/t.txt",
+                                                        "<tree>/maps/u.kmz.bak"};
     }
     void addingAFolderByExtension()
     {
@@ -234,8 +255,10 @@ private slots:
         QCOMPARE(window.form().pointer().isBusy(), scanning);
         QVERIFY(window.waitUntilIdle());
 
-        for (Shown& dialog : shown)
+        for (Shown& dialog : shown) {
+            dialog.text = InTree(dialog.text, window.tree());
             dialog.detail = InTree(dialog.detail, window.tree());
+        }
         for (auto& [key, value] : writes)
             value = InTree(value, window.tree());
         QCOMPARE(window.dialogs().shown(), shown);
@@ -367,7 +390,7 @@ private slots:
     void theScanRunsOffTheWindowsThread()
     {
         FileTree tree(kTree);
-        FolderScanJob scan(QString::fromStdString(tree.Root()), "*.kml");
+        FolderScanJob scan(QString::fromStdString(tree.Root()), ExtensionList("kml"));
         QStringList reports;
         bool onWindowsThread = false;
         const auto report = [&](const QString& what) {
@@ -389,7 +412,7 @@ private slots:
         QTRY_VERIFY(done);
 
         QVERIFY(!onWindowsThread);
-        QCOMPARE(reports, (QStringList{"/a.kml|/B.KML", "/sub/c.Kml", "/sub/deeper/g.kml", "finished"}));
+        QCOMPARE(reports, (QStringList{"/a.kml|/B.KML", "/maps/s.kml", "/sub/c.Kml", "/sub/deeper/g.kml", "finished"}));
     }
 
     // The rows of a large scan go in slices over many turns of the event loop, so the window keeps

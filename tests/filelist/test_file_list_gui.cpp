@@ -3,6 +3,7 @@
 #include "window_pointer.h"
 
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QToolTip>
 #include <QtTest>
 
@@ -53,6 +54,28 @@ QStringList GapsInTheFrame(const QImage& image, QRgb line)
     }
     return gaps;
 }
+
+// Remembers the text a row is drawn with, as the style cuts it to the row's width.
+class DrawnText : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QStringList drawn;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem row = option;
+        initStyleOption(&row, index);
+        const QWidget* view = row.widget;
+        const QRect textRect = view->style()->subElementRect(QStyle::SE_ItemViewItemText, &row, view);
+        // The style leaves a margin on either side of the text.
+        const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+        const_cast<DrawnText*>(this)->drawn
+            << row.fontMetrics.elidedText(row.text, row.textElideMode, textRect.width() - 2 * margin);
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+};
 
 } // namespace
 
@@ -193,6 +216,24 @@ private slots:
         QApplication::sendEvent(viewport, &help);
         QTRY_COMPARE(QToolTip::text(), expected);
         QToolTip::hideText();
+    }
+
+    // A path too long for the column keeps its file name in sight: the middle gives way.
+    void aLongPathIsCutInTheMiddle()
+    {
+        ListWindow window({kLongPath});
+        window.list().setColumnWidth(0, 300);
+        DrawnText drawnText;
+        window.list().setItemDelegate(&drawnText);
+        QVERIFY(QTest::qWaitForWindowExposed(window.list().window()));
+        window.list().viewport()->grab();
+
+        QVERIFY(!drawnText.drawn.isEmpty());
+        const QString shown = drawnText.drawn.last();
+        QVERIFY2(shown.size() < kLongPath.size(), qPrintable(shown));
+        QVERIFY2(shown.startsWith("/very long") && shown.endsWith("/two.kml") && shown.contains(QChar(0x2026)),
+                 qPrintable(shown));
+        window.list().setItemDelegate(nullptr);
     }
 
     // Every edge of the list shows its frame line at every scale factor, with a scroll bar or not.

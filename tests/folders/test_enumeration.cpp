@@ -28,10 +28,10 @@ void FailOnReport(const EnumerationFailure& failure)
     ADD_FAILURE() << failure.description << " at " << failure.statement << " in " << failure.folder;
 }
 
-std::vector<std::string> ScanBelow(const FileTree& tree, std::string_view pattern)
+std::vector<std::string> ScanBelow(const FileTree& tree, const ExtensionList& extensions)
 {
     std::vector<std::string> found;
-    ScanFolderTree(tree.Root(), pattern, FailOnReport, [&](FolderFiles folder) {
+    ScanFolderTree(tree.Root(), extensions, FailOnReport, [&](FolderFiles folder) {
         EXPECT_FALSE(folder.listingError) << folder.folder;
         for (const auto& path : folder.paths)
             found.push_back(path.substr(tree.Root().size() + 1));
@@ -44,7 +44,7 @@ using FolderScan = plexaroute::testing::TreeCaseTest<ScanCase>;
 TEST_P(FolderScan, AddsTheExpectedFilesInOrder)
 {
     const FileTree& tree = Tree();
-    EXPECT_EQ(ScanBelow(tree, PatternForExtension(GetParam().extension)), GetParam().expected);
+    EXPECT_EQ(ScanBelow(tree, ExtensionList(GetParam().extension)), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,7 +85,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {"bad\xff.kml", "\xc0\xaf.kml", "bad\xc3(/inside.kml", "good.kml"},
                  "kml",
                  {"good.kml"}},
-        ScanCase{"EmptyFolders", {"empty/", "empty/deeper/"}, "kml", {}}),
+        ScanCase{"EmptyFolders", {"empty/", "empty/deeper/"}, "kml", {}},
+        ScanCase{"ListOfExtensionsAsPeopleWriteThem",
+                 {"a.kml", "b.KMZ", "c.xml", "d.txt", "e.kmz.bak", ".hidden.kmz", "sub/f.Kml"},
+                 " *.kmz,.KML , xml,",
+                 {"a.kml", "b.KMZ", "c.xml", "sub/f.Kml"}},
+        ScanCase{"StarAmongOthersTakesEveryFile", {"a.kml", "b", "c.txt"}, "kml,*", {"a.kml", "b", "c.txt"}},
+        ScanCase{"StarDotStarTakesEveryFile", {"a.kml", "b", "c.txt"}, "*.*", {"a.kml", "b", "c.txt"}},
+        ScanCase{"NoExtensionAtAll", {"a.kml", "b"}, " , ", {}}),
     FolderScan::CaseName);
 
 TEST(FolderScanProgress, ReportsEveryFolderInOrderAndStopsWhenAsked)
@@ -95,7 +102,7 @@ TEST(FolderScanProgress, ReportsEveryFolderInOrderAndStopsWhenAsked)
         std::stop_source stop;
         std::vector<std::string> folders;
         ScanFolderTree(
-            tree.Root() + '/', "*.kml", FailOnReport,
+            tree.Root() + '/', ExtensionList("kml"), FailOnReport,
             [&](FolderFiles found) {
                 folders.push_back(found.folder.substr(tree.Root().size()));
                 if (stopAfterA && found.folder.ends_with("/a"))
@@ -112,11 +119,21 @@ TEST(FolderScanProgress, MissingFolderReportedAsUnreadable)
 {
     const FileTree tree;
     std::vector<FolderFiles> reports;
-    ScanFolderTree(tree / "missing", "*.*", FailOnReport, [&](FolderFiles found) { reports.push_back(found); });
+    ScanFolderTree(tree / "missing", ExtensionList::EveryFile(), FailOnReport,
+                   [&](FolderFiles found) { reports.push_back(found); });
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].folder, tree / "missing");
     EXPECT_EQ(reports[0].listingError, std::errc::no_such_file_or_directory);
     EXPECT_TRUE(reports[0].paths.empty());
+}
+
+TEST(ExtensionList, NamesItsExtensionsAsTheUserWroteThem)
+{
+    EXPECT_EQ(ExtensionList("kml,kmz").text(), "kml, kmz");
+    EXPECT_EQ(ExtensionList(" *.KML, .kmz ,,").text(), "KML, kmz");
+    EXPECT_EQ(ExtensionList("*").text(), "*");
+    EXPECT_EQ(NothingFoundMessage(ExtensionList("kml,kmz"), "/home/u/maps"),
+              "No files with the extension(s) kml, kmz were found in /home/u/maps.");
 }
 
 } // namespace

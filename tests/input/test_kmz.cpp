@@ -279,6 +279,46 @@ INSTANTIATE_TEST_SUITE_P(
                   "The archive's KML document is compressed with a method that cannot be read (method 9)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A file named .kmz is read for what it holds; one that is neither an archive nor XML (a picture
+// renamed) is told so instead of by the parser's complaint about its first byte.
+struct NamedKmzCase
+{
+    const char* name;
+    std::string fileName;
+    std::string content;
+    std::string description; // empty: converts to kLines
+};
+
+class NamedKmz : public ::testing::TestWithParam<NamedKmzCase>
+{
+};
+
+TEST_P(NamedKmz, IsReadForWhatItHolds)
+{
+    TempFolder folder;
+    ConversionResult result;
+    const std::string output = ConvertedFile(folder, GetParam().fileName, GetParam().content, result);
+    if (GetParam().description.empty()) {
+        EXPECT_TRUE(result) << result.description;
+        EXPECT_EQ(output, kLines);
+        return;
+    }
+    EXPECT_EQ(result.status, ConversionStatus::ParseError);
+    EXPECT_EQ(result.description, GetParam().description);
+}
+
+const std::string kNeither = "not a KMZ archive (no ZIP signature) nor a KML document";
+const std::string kPicture("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NamedKmz,
+    ::testing::Values(NamedKmzCase{"Picture", "photo.kmz", kPicture, kNeither},
+                      NamedKmzCase{"TextInCapitals", "NOTES.KMZ", "just some words", kNeither},
+                      NamedKmzCase{"KmlNamedKmz", "trip.kmz", "\xEF\xBB\xBF\r\n  " + std::string(kDocument), ""},
+                      NamedKmzCase{"PictureNamedKml", "photo.kml", kPicture, "Start tag expected, '<' not found\n"},
+                      NamedKmzCase{"EmptyKmz", "empty.kmz", "", "Document is empty\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Standard input that starts like an archive is kept whole in a temporary file and read as one;
 // a pipe gives it a piece at a time.
 TEST(Kmz, FromAPipe)

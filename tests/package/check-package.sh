@@ -51,6 +51,13 @@ output=$(desktop-file-validate "$usr/share/applications/io.github.plexaroute.Ple
     fail "desktop-file-validate: $output"
 [ -z "$output" ] || fail "desktop-file-validate has something to say: $output"
 
+step "the desktop entry opens KML and KMZ files and folders (Open With)"
+desktop="$usr/share/applications/io.github.plexaroute.Plexaroute.desktop"
+grep -qx 'Exec=plexaroute %F' "$desktop" || fail "the desktop entry does not pass files on: Exec=plexaroute %F"
+for type in application/vnd.google-earth.kml+xml application/vnd.google-earth.kmz; do
+    grep -q "^MimeType=\(.*;\)\?$type;" "$desktop" || fail "the desktop entry does not declare $type"
+done
+
 step "appstreamcli validate"
 output=$(appstreamcli validate --no-net --strict "$usr/share/metainfo/io.github.plexaroute.Plexaroute.metainfo.xml" 2>&1) ||
     fail "appstreamcli reports errors, warnings or notes: $output"

@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QtTest>
 #include <filesystem>
@@ -193,6 +194,38 @@ private slots:
         QCOMPARE(window.form().progressBar()->text(), QString("Progress Bar"));
         QCOMPARE(window.form().pointer().shape(), WindowPointer::Shape::Default);
         QVERIFY(!HasTemporaryFiles(window.file("Out")));
+    }
+
+    // "~" in the folder box is the home folder, as in a shell, once the user has typed it.
+    void aTildeInTheFolderBoxIsTheHomeFolder_data()
+    {
+        QTest::addColumn<QString>("typed"); // the box then shows it with the home folder for "~"
+        for (const char* typed : {"~/Desktop/out", "~/Desktop/out/", "~"})
+            QTest::newRow(typed) << typed;
+    }
+    void aTildeInTheFolderBoxIsTheHomeFolder()
+    {
+        QFETCH(QString, typed);
+        RunWindow window;
+        const QByteArray oldHome = qgetenv("HOME");
+        const QString home = q(window.file("home"));
+        std::filesystem::create_directories(window.file("home/Desktop/out"));
+        qputenv("HOME", home.toLocal8Bit());
+        const auto restoreHome = qScopeGuard([&] { qputenv("HOME", oldHome); });
+        window.add("a.kml", Kml("A").c_str());
+        window.saveTo("");
+        QVERIFY(QTest::qWaitForWindowActive(&window.form()));
+        QLineEdit* box = window.form().options()->outputFolderBox();
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::keyClicks(box, typed);
+
+        QTest::mouseClick(window.form().startButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.run().isConverting(), kRunTimeout);
+
+        QCOMPARE(box->text(), home + typed.mid(1));
+        QCOMPARE(window.dialogs().shown(), Shown{Notice("Done.")});
+        const std::string folder = typed == "~" ? "home/" : "home/Desktop/out/";
+        QCOMPARE(ReadFile(window.file(folder + "a.csv")), Csv("A"));
     }
 
     void oneFileStartsAtNothingAndShowsItsNameAsItIs()

@@ -10,6 +10,9 @@
 #include "window_pointer.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QtTest>
 
 using namespace plexaroute;
@@ -42,6 +45,20 @@ QStringList rowsOf(const FileListView& list)
     for (int i = 0; i < list.rowCount(); ++i)
         rows.append(list.rowText(i));
     return rows;
+}
+
+// Takes the user's right to write to folder away; root, whom modes do not stop, only an immutable
+// folder keeps out. The returned guard gives the right back.
+auto ReadOnlyFolder(const QString& folder)
+{
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                                      QFile::ReadOther | QFile::ExeOther);
+    const bool immutable = QFileInfo(folder).isWritable() && QProcess::execute("chattr", {"+i", folder}) == 0;
+    return qScopeGuard([folder, immutable] {
+        if (immutable)
+            QProcess::execute("chattr", {"-i", folder});
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
 }
 
 } // namespace
@@ -146,6 +163,49 @@ private slots:
 
         QCOMPARE(rowsOf(list), expanded(rows, samples));
         QCOMPARE(dialogs.shown(), expectedShown);
+    }
+
+    // Installed, the samples sit in a folder the user cannot write to, and results go beside their
+    // inputs: the samples are used from copies in the user's data folder, copied again when a copy
+    // is missing or changed.
+    void samplesInAReadOnlyFolderAreUsedFromCopies()
+    {
+        TemporarySettings settings;
+        const FileTree root(
+            {kProgram.toStdString() + "/Samples/a.kml", kProgram.toStdString() + "/Samples/b.kml", "data/"});
+        const QString program = QString::fromStdString(root / kProgram.toStdString());
+        QFile::resize(program + "/Samples/b.kml", 5);
+        RecordSampleList(program);
+        const auto writable = ReadOnlyFolder(program + "/Samples");
+        if (QFileInfo(program + "/Samples").isWritable())
+            QSKIP("The folder cannot be made read-only here");
+        const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(QString::fromStdString(root / "data")));
+        const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", oldDataHome); });
+        const QString copies = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/Samples/";
+        QVERIFY(copies.startsWith(QString::fromStdString(root / "data/")));
+        QWidget window;
+        WindowPointer pointer(window);
+        FileListView list(pointer, &window);
+        ScriptedDialogs dialogs;
+        FileIntake intake(list, pointer, dialogs);
+
+        dialogs.queueQuestion(true);
+        LoadSampleFiles(intake, dialogs, program);
+        QCOMPARE(rowsOf(list), (QStringList{copies + "a.kml", copies + "b.kml"}));
+        QCOMPARE(dialogs.shown().last(), (ScriptedDialogs::Shown{"openFolder", {}, copies}));
+
+        // A copy changed, one removed: both are copied again, and each is listed once.
+        QFile::resize(copies + "b.kml", 1);
+        QFile::remove(copies + "a.kml");
+        LoadSampleFiles(intake, dialogs, program);
+        QCOMPARE(rowsOf(list), (QStringList{copies + "a.kml", copies + "b.kml"}));
+        for (const QString name : {"a.kml", "b.kml"}) {
+            QFile original(program + "/Samples/" + name);
+            QFile copy(copies + name);
+            QVERIFY(original.open(QIODevice::ReadOnly) && copy.open(QIODevice::ReadOnly));
+            QCOMPARE(copy.readAll(), original.readAll());
+        }
     }
 };
 
