@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "form1.h"
+#include "standard_descriptors.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
+    plexaroute::FillClosedStandardDescriptors();
     QApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Plexaroute"));

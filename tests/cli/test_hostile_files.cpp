@@ -48,10 +48,14 @@ std::string Nested(std::size_t depth)
     return Repeat("<e>", depth) + Repeat("</e>", depth);
 }
 
+// libxml2's reasons end with a line end, which standard error does not double.
 std::string ParseFailure(std::string_view reason, long line, long position)
 {
-    return std::string("error:") + std::string(reason) + "\r\nLine:" + std::to_string(line) +
-           "\r\nposition:" + std::to_string(position) + "\n";
+    if (reason.ends_with('\n')) {
+        reason.remove_suffix(1);
+    }
+    return std::string("error:") + std::string(reason) + "\nLine:" + std::to_string(line) +
+           "\nposition:" + std::to_string(position) + "\n";
 }
 
 enum class InputKind
@@ -67,7 +71,7 @@ struct HostileCase
     InputKind kind;
     std::string content; // of the input file, or the device's path
     std::string delimiter;
-    std::string expectedError;  // after "Error reading <input>\r\n"; empty when the input converts
+    std::string expectedError;  // after "Error reading <input>\n"; empty when the input converts
     std::string expectedOutput; // when it converts
     long rssLimitMb = 32;
     bool slowUnderSanitizers = false; // half a minute there: it runs in the plain build only
@@ -115,7 +119,7 @@ TEST_P(HostileFiles, AreRefusedOrConvertedInSmallMemory)
         EXPECT_EQ(ReadFile(outputs.file("input.csv")), c.expectedOutput);
     } else {
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.err, "Error reading " + input + "\r\n" + c.expectedError);
+        EXPECT_EQ(run.err, "Error reading " + input + "\n" + c.expectedError);
         EXPECT_EQ(outputs.listing(), "") << "no output, not even a temporary file";
     }
     if (!kUnderAddressSanitizer) {

@@ -25,6 +25,39 @@ TEST(Kml2csvFaults, FullDiskBehindStandardOutput)
     EXPECT_EQ(run.err, "No space left on device\n");
 }
 
+// kml2csv reading `input` through a pipe, as in `cat a.kml | kml2csv -`, with standard descriptors
+// closed by the shell's `redirections` (such as ">&-"): a pipe makes it keep a copy of its input in a
+// file of its own, the first file it opens.
+ProgramRun RunPipedWithRedirections(const std::string& redirections, const std::string& input)
+{
+    return RunProgram({"/bin/sh", "-c", "cat \"$1\" | \"$0\" - " + redirections, KML2CSV_PATH, input});
+}
+
+TEST(Kml2csvFaults, ClosedStandardDescriptorsFailAsClosedOnes)
+{
+    TempFolder folder;
+    const std::string input = folder.write("a.kml", kDocument);
+    const struct
+    {
+        const char* redirections;
+        int exitCode;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {">&-", 1, "", "Bad file descriptor\n"},
+        {"<&-", 1, "", "Error reading standard input\nerror:Bad file descriptor\nLine:0\nposition:0\n"},
+        {"2>&-", 0, kLines, ""},
+        {"<&- >&-", 1, "", "Error reading standard input\nerror:Bad file descriptor\nLine:0\nposition:0\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.redirections);
+        const ProgramRun run = RunPipedWithRedirections(c.redirections, input);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
 TEST(Kml2csvFaults, OutputTakenByAFolderFailsThatFileOnly)
 {
     TempFolder folder;
