@@ -28,6 +28,7 @@ constexpr std::size_t kChunkSize = 256 * 1024;
 constexpr std::uint64_t kMaxExpansion = 5;
 constexpr std::uint64_t kExpansionAllowance = 1 << 20;
 
+constexpr const char* kExtraContent = "Extra content at the end of the document\n";
 constexpr const char* kConversionFailed = "Input conversion failed: the bytes do not match the declared encoding\n";
 
 // An absent text (a processing instruction without data, a name without a prefix) is an empty
@@ -109,8 +110,10 @@ struct ReaderState
     // Keeps the first error and stops there: libxml2 would go on and keep a later, misleading one.
     void takeError(const xmlError& error)
     {
-        // Namespace faults (an undeclared prefix such as gx:) do not stop a document from loading.
-        if (error.level < XML_ERR_ERROR || error.domain == XML_FROM_NAMESPACE || stopped()) {
+        // Only a fatal error breaks well-formedness. The others are validity errors (a redefined
+        // element, an undeclared entity where an unread external subset may declare it) and namespace
+        // faults (an undeclared prefix such as gx:): a reader that does not validate loads the document.
+        if (error.level < XML_ERR_FATAL || stopped()) {
             return;
         }
         // Raised while libxml2 fills its input buffer, where stopping the parser would pull the buffer
@@ -406,7 +409,11 @@ public:
                                m_state.conversionFailed ? kConversionFailed : "The document is not well-formed",
                                xmlSAX2GetLineNumber(m_state.context), xmlSAX2GetColumnNumber(m_state.context)};
         }
-        return m_state.failure;
+        if (!m_state.stopped() && inputRemains()) {
+            m_state.failure = {ConversionStatus::ParseError, kExtraContent, xmlSAX2GetLineNumber(m_state.context),
+                               xmlSAX2GetColumnNumber(m_state.context)};
+        }
+        return m_state.inputFailure ? *m_state.inputFailure : m_state.failure;
     }
 
     // True when the parse stopped at one of the limits XML_PARSE_HUGE lifts, in a document that
@@ -417,6 +424,15 @@ public:
     }
 
 private:
+    // libxml2 2.9 takes a NUL byte for the end of its input and reports success there, though bytes
+    // follow: a document it read to the end has consumed every byte it was given, and there are no more.
+    bool inputRemains()
+    {
+        const long consumed = xmlByteConsumed(m_state.context);
+        return (consumed >= 0 && static_cast<std::uint64_t>(consumed) < m_state.bytesGiven) ||
+               m_state.chunkAt < m_state.chunkEnd || m_state.refill();
+    }
+
     ReaderState m_state;
 };
 

@@ -140,13 +140,15 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"SystemEntityNamingALocalFile", InputKind::File,
                     "<!DOCTYPE z [<!ENTITY x SYSTEM 'file:///etc/passwd'>]><z>&x;</z>", ",",
                     ParseFailure("External entity 'x' is not loaded\n", 1, 61), ""},
-        HostileCase{"ExternalDtdIsNotRead", InputKind::File, "<!DOCTYPE z SYSTEM 'secret.dtd'><z>&secret;</z>", ",",
-                    ParseFailure("Entity 'secret' not defined\n", 1, 44), ""},
+        // An entity the unread DTD may declare is a validity error, passed over: nothing of it is shown.
+        HostileCase{"ExternalDtdIsNotRead", InputKind::File, "<!DOCTYPE z SYSTEM 'secret.dtd'><z>&secret;<b>v</b></z>",
+                    ",", "", "z,b,v\r\n"},
         // Opening a FIFO without a writer blocks: reading this DTD would hang.
         HostileCase{"ExternalDtdNamingAFifoIsNotOpened", InputKind::File, "<!DOCTYPE z SYSTEM 'fifo'><z>v</z>", ",", "",
                     "z,v\r\n"},
         HostileCase{"ExternalParameterEntityIsNotRead", InputKind::File,
-                    "<!DOCTYPE z [<!ENTITY % p SYSTEM 'secret.dtd'> %p;]><z>v</z>", ",", "", "z,v\r\n"},
+                    "<!DOCTYPE z [<!ENTITY % p SYSTEM 'secret.dtd'> %p;]><z>&secret;<b>v</b></z>", ",", "",
+                    "z,b,v\r\n"},
         HostileCase{"MillionLevelsDeep", InputKind::File, Nested(1000000), ",", "", Repeat("e,", 1000000) + "\r\n",
                     128},
         HostileCase{"TenMillionSiblings", InputKind::File, "<a>" + Repeat("<b/>", 10000000) + "</a>", ",", "",

@@ -224,6 +224,90 @@ TEST(HugeOptionLimits, UnterminatedSectionIsReportedByTheSecondReading)
     EXPECT_THAT(result.description, ::testing::StartsWith("CData section not finished\n"));
 }
 
+// Only libxml2's fatal errors (well-formedness) refuse a document; a validity error or a warning
+// does not, as in any reader that does not validate. Each of these documents was refused once.
+struct ValidityCase
+{
+    const char* name;
+    std::string document;
+    const char* lines;
+};
+
+class ValidityErrors : public ::testing::TestWithParam<ValidityCase>
+{
+};
+
+TEST_P(ValidityErrors, AreIgnored)
+{
+    std::string output;
+    const ConversionResult result = FlattenString(GetParam().document, ",", output);
+    EXPECT_TRUE(result) << result.description;
+    EXPECT_EQ(output, GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ValidityErrors,
+    ::testing::Values(
+        ValidityCase{"RedefinedElement", "<!DOCTYPE a [<!ELEMENT a (#PCDATA)><!ELEMENT a (#PCDATA)>]><a>x</a>",
+                     "a,x\r\n"},
+        ValidityCase{"TwoIdAttributes", "<!DOCTYPE a [<!ATTLIST a i ID #IMPLIED j ID #IMPLIED>]><a>x</a>", "a,x\r\n"},
+        ValidityCase{"InvalidAttributeDefault", "<!DOCTYPE a [<!ATTLIST a n NMTOKEN '#bad'>]><a>x</a>", "a,x\r\n"},
+        ValidityCase{"UndeclaredEntityWithAnExternalSubset", "<!DOCTYPE a SYSTEM 'a.dtd'><a>&e;x<b>1</b></a>",
+                     "a,x\r\na,b,1\r\n"},
+        ValidityCase{"UndeclaredEntityAfterAnUnreadParameterEntity",
+                     "<!DOCTYPE a [<!ENTITY % p SYSTEM 'p.ent'> %p;]><a>&e;x</a>", "a,x\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Well-formedness errors still refuse: an undeclared entity in a document whose declarations were all
+// read, and content after the root element, also behind a NUL byte (which libxml2 2.9 takes for
+// the end of its input). Each document has a DTD, so that libxml2 reads it, not our own scanner.
+struct FatalCase
+{
+    const char* name;
+    std::string document;
+    const char* reason;
+    int line;
+    int column;
+};
+
+class FatalErrors : public ::testing::TestWithParam<FatalCase>
+{
+};
+
+TEST_P(FatalErrors, RefuseTheDocumentAtTheirPosition)
+{
+    std::string output;
+    const ConversionResult result = FlattenString(GetParam().document, ",", output);
+    EXPECT_EQ(result.status, ConversionStatus::ParseError);
+    EXPECT_EQ(result.description, GetParam().reason);
+    EXPECT_EQ(result.line, GetParam().line);
+    EXPECT_EQ(result.column, GetParam().column);
+}
+
+const std::string kDtd = "<!DOCTYPE a [<!ENTITY e 'v'>]>\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FatalErrors,
+    ::testing::Values(FatalCase{"UndeclaredEntity", kDtd + "<a>&f;</a>", "Entity 'f' not defined\n", 2, 7},
+                      FatalCase{"ContentAfterTheRoot", kDtd + "<a>x</a><b/>",
+                                "Extra content at the end of the document\n", 2, 9},
+                      FatalCase{"NulByteAfterTheRoot", kDtd + "<a>x</a>" + std::string(1, '\0') + "<<<garbage",
+                                "Extra content at the end of the document\n", 2, 9},
+                      FatalCase{"NulByteAfterTrailingMisc", kDtd + "<a>x</a>\n<!--c-->" + std::string(1, '\0'),
+                                "Extra content at the end of the document\n", 3, 9}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A NUL byte after the root in a document of another encoding: the bytes libxml2 consumed are
+// counted in the document's encoding, so the check holds there too.
+TEST(FatalErrors, NulByteAfterTheRootOfALatin1Document)
+{
+    std::string output;
+    const std::string document = "<?xml version='1.0' encoding='ISO-8859-1'?><a>\xe9</a>";
+    EXPECT_TRUE(FlattenString(document + "\n", ",", output));
+    const ConversionResult result = FlattenString(document + std::string(1, '\0') + "x", ",", output);
+    EXPECT_EQ(result.description, "Extra content at the end of the document\n");
+}
+
 // A read that fails after the last byte: libxml2 takes the failure for the end of the input, so the
 // reader reports it itself.
 TEST(InputFailures, FailureAfterTheLastByteDecidesTheResult)
