@@ -58,6 +58,34 @@ TEST(Kml2csvFaults, ClosedStandardDescriptorsFailAsClosedOnes)
     }
 }
 
+// Piped standard input is kept whole in the temporary folder, for a second reading; when the folder
+// cannot take it, the message says where and why.
+TEST(Kml2csvFaults, StandardInputCopyThatCannotBeKept)
+{
+    TempFolder folder;
+    // Far more input than output: a long comment, which gives no line.
+    const std::string input = folder.write("a.kml", "<!--" + std::string(100000, 'c') + "-->" + kDocument);
+    const struct
+    {
+        const char* setting; // run by the shell before kml2csv starts
+        std::string folder;
+        const char* reason;
+    } cases[] = {
+        {"TMPDIR=$2/missing; export TMPDIR", folder.file("missing"), "No such file or directory"},
+        // A copy larger than the files the process may write stands for a full disk.
+        {"TMPDIR=$2; export TMPDIR; trap '' XFSZ; ulimit -f 16", folder.path(), "File too large"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        const ProgramRun run = RunProgram(
+            {"/bin/sh", "-c", std::string(c.setting) + "; cat \"$1\" | \"$0\" -", KML2CSV_PATH, input, folder.path()});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "Error reading standard input\nerror:Cannot keep a copy of standard input in " + c.folder +
+                               ": " + c.reason + "\nLine:0\nposition:0\n");
+    }
+}
+
 TEST(Kml2csvFaults, OutputTakenByAFolderFailsThatFileOnly)
 {
     TempFolder folder;
