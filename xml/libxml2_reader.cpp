@@ -87,8 +87,9 @@ struct ReaderState
     std::size_t chunkEnd = 0;
     std::size_t depth = 0; // open elements
     std::vector<XmlAttribute> attributes;
-    std::uint64_t bytesGiven = 0;     // input handed to the parser
-    std::uint64_t bytesDelivered = 0; // names and character data the parser handed back
+    std::uint64_t bytesGiven = 0;      // input handed to the parser
+    std::uint64_t bytesDelivered = 0;  // names, attribute values and character data the parser handed back
+    std::uint64_t bytesOfEntities = 0; // the text of every internal entity each time it is referenced
     bool sawEntityDeclaration = false;
     bool conversionFailed = false;                // the encoding converter rejected some of the input
     std::optional<int> firstErrorCode;            // libxml2's code of the error that stopped the parse
@@ -177,7 +178,21 @@ struct ReaderState
     bool deliver(std::size_t size)
     {
         bytesDelivered += size;
-        if (bytesDelivered > kExpansionAllowance + kMaxExpansion * bytesGiven) {
+        return withinExpansionBound(bytesDelivered);
+    }
+
+    // Counts an entity's text as it is referenced. An element's attribute values are expanded whole
+    // before the element is delivered, so one element with many references would otherwise take
+    // time and memory without bound before deliver() sees any of it.
+    bool expandEntity(std::size_t size)
+    {
+        bytesOfEntities += size;
+        return withinExpansionBound(bytesOfEntities);
+    }
+
+    bool withinExpansionBound(std::uint64_t produced)
+    {
+        if (produced > kExpansionAllowance + kMaxExpansion * bytesGiven) {
             refuse("Entity expansion exceeds five times the size of the document\n");
             return false;
         }
@@ -230,15 +245,20 @@ void OnStartElement(void* state, const xmlChar* localName, const xmlChar* prefix
     const std::string_view name = View(localName);
     const std::string_view namePrefix = View(prefix);
     s.guarded([&] {
-        if (!s.deliver(name.size() + namePrefix.size())) {
-            return;
-        }
         s.attributes.clear();
+        // Attribute values count too: an entity referenced in them, or a default value the document
+        // type gives every element, expands as character data does.
+        std::size_t size = name.size() + namePrefix.size();
         // Five pointers per attribute: local name, prefix, namespace, value start, value end.
         for (int i = 0; i < attributeCount; ++i) {
             const xmlChar* const* attribute = attributes + 5 * i;
             s.attributes.push_back({View(attribute[1]), View(attribute[0]),
                                     View(attribute[3], static_cast<std::size_t>(attribute[4] - attribute[3]))});
+            size += s.attributes.back().prefix.size() + s.attributes.back().localName.size() +
+                    s.attributes.back().value.size();
+        }
+        if (!s.deliver(size)) {
+            return;
         }
         ++s.depth;
         s.events.startElement(namePrefix, name, s.attributes);
@@ -301,6 +321,10 @@ xmlEntityPtr OnGetEntity(void* state, const xmlChar* name)
         if (!s.stopped()) {
             s.refuse("External entity '" + std::string(View(name)) + "' is not loaded\n");
         }
+        return nullptr;
+    }
+    if (entity && entity->etype == XML_INTERNAL_GENERAL_ENTITY && !s.stopped() &&
+        !s.expandEntity(static_cast<std::size_t>(std::max(entity->length, 0)))) {
         return nullptr;
     }
     return entity;

@@ -43,6 +43,24 @@ std::string QuadraticBlowUp()
     return "<!DOCTYPE z [<!ENTITY a '" + std::string(100000, 'x') + "'>]><z>" + Repeat("&a;", 100000) + "</z>";
 }
 
+// One entity of 10 KB referenced in 20,000 attribute values, spread over as many elements or all
+// on one: 200 MB from a file of under 300 KB.
+std::string BlowUpInAttributes(bool oneElement)
+{
+    std::string attributes;
+    for (int i = 0; i < 20000; ++i) {
+        attributes += oneElement ? " a" + std::to_string(i) + "='&a;'" : "<b a='&a;'/>";
+    }
+    return "<!DOCTYPE z [<!ENTITY a '" + std::string(10000, 'x') + "'>]><z>" +
+           (oneElement ? "<b" + attributes + "/>" : attributes) + "</z>";
+}
+
+// A default value of 10 KB that the document type gives each of 20,000 elements.
+std::string BlowUpInDefaultAttributes()
+{
+    return "<!DOCTYPE z [<!ATTLIST b a CDATA '" + std::string(10000, 'x') + "'>]><z>" + Repeat("<b/>", 20000) + "</z>";
+}
+
 std::string Nested(std::size_t depth)
 {
     return Repeat("<e>", depth) + Repeat("</e>", depth);
@@ -136,7 +154,13 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"BillionLaughs", InputKind::File, BillionLaughs(), ",",
                     ParseFailure("Detected an entity reference loop\n", 1, 5), ""},
         HostileCase{"QuadraticBlowUp", InputKind::File, QuadraticBlowUp(), ",",
-                    ParseFailure("Entity expansion exceeds five times the size of the document\n", 1, 100081), ""},
+                    ParseFailure("Entity expansion exceeds five times the size of the document\n", 1, 100078), ""},
+        HostileCase{"BlowUpInAttributesOfManyElements", InputKind::File, BlowUpInAttributes(false), ",",
+                    ParseFailure("Entity expansion exceeds five times the size of the document\n", 1, 11350), ""},
+        HostileCase{"BlowUpInAttributesOfOneElement", InputKind::File, BlowUpInAttributes(true), ",",
+                    ParseFailure("Entity expansion exceeds five times the size of the document\n", 1, 11134), ""},
+        HostileCase{"BlowUpInDefaultAttributes", InputKind::File, BlowUpInDefaultAttributes(), ",",
+                    ParseFailure("Entity expansion exceeds five times the size of the document\n", 1, 10484), ""},
         HostileCase{"SystemEntityNamingALocalFile", InputKind::File,
                     "<!DOCTYPE z [<!ENTITY x SYSTEM 'file:///etc/passwd'>]><z>&x;</z>", ",",
                     ParseFailure("External entity 'x' is not loaded\n", 1, 61), ""},
