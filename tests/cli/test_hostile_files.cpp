@@ -173,6 +173,9 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"ExternalParameterEntityIsNotRead", InputKind::File,
                     "<!DOCTYPE z [<!ENTITY % p SYSTEM 'secret.dtd'> %p;]><z>&secret;<b>v</b></z>", ",", "",
                     "z,b,v\r\n"},
+        // Read through libxml2, since our own scanner gives runs of this length back.
+        HostileCase{"SixtyFourMegabytesOfBlanks", InputKind::File, "<a>" + std::string(64 << 20, ' ') + "<b>v</b></a>",
+                    ",", "", "a,b,v\r\n"},
         HostileCase{"MillionLevelsDeep", InputKind::File, Nested(1000000), ",", "", Repeat("e,", 1000000) + "\r\n",
                     128},
         HostileCase{"TenMillionSiblings", InputKind::File, "<a>" + Repeat("<b/>", 10000000) + "</a>", ",", "",

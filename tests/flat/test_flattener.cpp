@@ -101,6 +101,25 @@ TEST(Flattener, BlankTextAtEveryLengthAroundEightSpaces)
     }
 }
 
+// A long run of white space is set aside out of memory while it may still be dropped: dropped when
+// the node ends, put back in front of the value when other text follows, whether that comes soon
+// or after more than the run kept in memory; and each run starts afresh.
+TEST(Flattener, LongBlankRunsAreDroppedOrKeptWhole)
+{
+    const std::string blanks = std::string(3 << 20, ' ') + "\n\t" + std::string(1 << 20, ' ');
+    const std::string tail(2 << 20, 'y');
+    const std::string document = "<a><b>" + blanks + "</b><c>" + blanks + "x</c><d>" + blanks + "x" + tail + "</d><e>" +
+                                 blanks + "<f/>" + "z</e><g> </g></a>";
+    const std::string expected =
+        "a,b,\r\na,c," + blanks + "x\r\na,d," + blanks + "x" + tail + "\r\na,e,f,\r\n" + "a,e,z\r\na,g,\r\n";
+    EXPECT_EQ(Flatten(document), expected);
+    std::string output;
+    StringLineSink sink(output);
+    TrickleSource input(document, 4096);
+    ASSERT_TRUE(FlattenSource(input, sink, ","));
+    EXPECT_EQ(output, expected);
+}
+
 TEST(Flattener, ReadOneByteAtATimeGivesTheSameLines)
 {
     std::string output;
