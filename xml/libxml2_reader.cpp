@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "libxml2_reader.h"
 
+#include "attribute_count_guard.h"
 #include "start_over.h"
 #include "xml_library.h"
 
@@ -87,6 +88,7 @@ struct ReaderState
     std::size_t chunkEnd = 0;
     std::size_t depth = 0; // open elements
     std::vector<XmlAttribute> attributes;
+    AttributeCountGuard attributeGuard;
     std::uint64_t bytesGiven = 0;      // input handed to the parser
     std::uint64_t bytesDelivered = 0;  // names, attribute values and character data the parser handed back
     std::uint64_t bytesOfEntities = 0; // the text of every internal entity each time it is referenced
@@ -144,6 +146,12 @@ struct ReaderState
             std::memcpy(buffer + filled, chunk.data() + chunkAt, count);
             chunkAt += count;
             filled += count;
+        }
+        if (!inputFailure && !attributeGuard.scan({buffer, filled})) {
+            inputFailure =
+                ConversionResult{ConversionStatus::ParseError,
+                                 "An element has more than " + std::to_string(kMaxAttributes) + " attributes\n",
+                                 attributeGuard.line(), attributeGuard.column()};
         }
         // -1 ends the parse: libxml2 reads nothing more and sees the end of its input.
         if (inputFailure) {
