@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "form1.h"
+#include "signal_removed_file.h"
 #include "standard_descriptors.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 int main(int argc, char* argv[])
 {
     plexaroute::FillClosedStandardDescriptors();
+    plexaroute::RemoveTemporaryFilesOnSignals();
     QApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Plexaroute"));

@@ -2,6 +2,7 @@
 #include "batch.h"
 #include "folder_inputs.h"
 #include "paths.h"
+#include "signal_removed_file.h"
 #include "standard_descriptors.h"
 
 #include <CLI/CLI.hpp>
@@ -162,6 +163,7 @@ int ConvertFiles(const CommandLine& commandLine, const ConversionOptions& option
 int main(int argc, char** argv)
 {
     FillClosedStandardDescriptors();
+    RemoveTemporaryFilesOnSignals();
     CLI::App app{"Flattens KML and other XML files into delimited text: one line per value, each line the path of "
                  "element names, then the value. With --table, writes one row per placemark instead.",
                  "kml2csv"};

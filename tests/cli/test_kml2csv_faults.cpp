@@ -114,14 +114,19 @@ std::string AwaitTemporaryFile(const TempFolder& folder, const std::string& targ
     return "";
 }
 
-TEST(Kml2csvFaults, KilledInTheMiddleLeavesTheEarlierOutputAndATemporaryFile)
+std::string BigDocument()
 {
-    TempFolder folder;
     std::string document = "<a>";
     while (document.size() < (64 << 20)) {
         document += "<b>value</b>";
     }
-    const std::string input = folder.write("big.kml", document + "</a>");
+    return document + "</a>";
+}
+
+TEST(Kml2csvFaults, KilledInTheMiddleLeavesTheEarlierOutputAndATemporaryFile)
+{
+    TempFolder folder;
+    const std::string input = folder.write("big.kml", BigDocument());
     folder.write("big.csv", "earlier");
     ChildProgram child({KML2CSV_PATH, input});
     const std::string temporary = AwaitTemporaryFile(folder, "big.csv");
@@ -131,6 +136,24 @@ TEST(Kml2csvFaults, KilledInTheMiddleLeavesTheEarlierOutputAndATemporaryFile)
     EXPECT_EQ(ReadFile(folder.file("big.csv")), "earlier");
     // Nothing can remove the temporary file of a killed process; it is a dot-file beside the target.
     EXPECT_TRUE(std::filesystem::exists(temporary));
+}
+
+// The signals that end a run from outside (Ctrl-C, kill, a closed terminal, a closed pipe) remove the
+// temporary file and then end kml2csv as they do by default.
+TEST(Kml2csvFaults, SignalledInTheMiddleLeavesTheEarlierOutputAndNoTemporaryFile)
+{
+    TempFolder folder;
+    const std::string input = folder.write("big.kml", BigDocument());
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+        SCOPED_TRACE(signal);
+        folder.write("big.csv", "earlier");
+        ChildProgram child({KML2CSV_PATH, input});
+        ASSERT_NE(AwaitTemporaryFile(folder, "big.csv"), "") << "kml2csv never started writing";
+        ::kill(child.pid(), signal);
+        EXPECT_EQ(child.wait().signal, signal);
+        EXPECT_EQ(ReadFile(folder.file("big.csv")), "earlier");
+        EXPECT_EQ(folder.listing(), "big.csv big.kml");
+    }
 }
 
 } // namespace
