@@ -113,10 +113,7 @@ struct ReaderState
     // Keeps the first error and stops there: libxml2 would go on and keep a later, misleading one.
     void takeError(const xmlError& error)
     {
-        // Only a fatal error breaks well-formedness. The others are validity errors (a redefined
-        // element, an undeclared entity where an unread external subset may declare it) and namespace
-        // faults (an undeclared prefix such as gx:): a reader that does not validate loads the document.
-        if (error.level < XML_ERR_FATAL || stopped()) {
+        if (error.level < XML_ERR_ERROR || stopped()) {
             return;
         }
         // Raised while libxml2 fills its input buffer, where stopping the parser would pull the buffer
@@ -124,6 +121,12 @@ struct ReaderState
         // stops at them with an error of its own: that is the position to report.
         if (IsConversionError(error)) {
             conversionFailed = true;
+            return;
+        }
+        // Only a fatal error breaks well-formedness. The others are validity errors (a redefined
+        // element, an undeclared entity where an unread external subset may declare it) and namespace
+        // faults (an undeclared prefix such as gx:): a reader that does not validate loads the document.
+        if (error.level < XML_ERR_FATAL) {
             return;
         }
         if (conversionFailed) {

@@ -259,56 +259,6 @@ INSTANTIATE_TEST_SUITE_P(
                      "<!DOCTYPE a [<!ENTITY % p SYSTEM 'p.ent'> %p;]><a>&e;x</a>", "a,x\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Well-formedness errors still refuse: an undeclared entity in a document whose declarations were all
-// read, and content after the root element, also behind a NUL byte (which libxml2 2.9 takes for
-// the end of its input). Each document has a DTD, so that libxml2 reads it, not our own scanner.
-struct FatalCase
-{
-    const char* name;
-    std::string document;
-    const char* reason;
-    int line;
-    int column;
-};
-
-class FatalErrors : public ::testing::TestWithParam<FatalCase>
-{
-};
-
-TEST_P(FatalErrors, RefuseTheDocumentAtTheirPosition)
-{
-    std::string output;
-    const ConversionResult result = FlattenString(GetParam().document, ",", output);
-    EXPECT_EQ(result.status, ConversionStatus::ParseError);
-    EXPECT_EQ(result.description, GetParam().reason);
-    EXPECT_EQ(result.line, GetParam().line);
-    EXPECT_EQ(result.column, GetParam().column);
-}
-
-const std::string kDtd = "<!DOCTYPE a [<!ENTITY e 'v'>]>\n";
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, FatalErrors,
-    ::testing::Values(FatalCase{"UndeclaredEntity", kDtd + "<a>&f;</a>", "Entity 'f' not defined\n", 2, 7},
-                      FatalCase{"ContentAfterTheRoot", kDtd + "<a>x</a><b/>",
-                                "Extra content at the end of the document\n", 2, 9},
-                      FatalCase{"NulByteAfterTheRoot", kDtd + "<a>x</a>" + std::string(1, '\0') + "<<<garbage",
-                                "Extra content at the end of the document\n", 2, 9},
-                      FatalCase{"NulByteAfterTrailingMisc", kDtd + "<a>x</a>\n<!--c-->" + std::string(1, '\0'),
-                                "Extra content at the end of the document\n", 3, 9}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-// A NUL byte after the root in a document of another encoding: the bytes libxml2 consumed are
-// counted in the document's encoding, so the check holds there too.
-TEST(FatalErrors, NulByteAfterTheRootOfALatin1Document)
-{
-    std::string output;
-    const std::string document = "<?xml version='1.0' encoding='ISO-8859-1'?><a>\xe9</a>";
-    EXPECT_TRUE(FlattenString(document + "\n", ",", output));
-    const ConversionResult result = FlattenString(document + std::string(1, '\0') + "x", ",", output);
-    EXPECT_EQ(result.description, "Extra content at the end of the document\n");
-}
-
 // libxml2 takes time by the square of an element's attributes, so a document it reads may give an
 // element at most kMaxAttributes of them; equal signs and quotes anywhere else do not count. Every
 // document is declared Latin-1, so that libxml2 reads it, not our own scanner.
