@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "attribute_count_guard.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
 namespace plexaroute {
 namespace {
 
@@ -16,34 +20,109 @@ constexpr std::uint32_t Last(std::string_view bytes)
 constexpr std::uint32_t kMask2 = 0xFFFF;
 constexpr std::uint32_t kMask3 = 0xFFFFFF;
 
+using Stops = std::array<bool, 256>;
+
+constexpr Stops StopsAt(std::string_view bytes)
+{
+    Stops stops{};
+    for (const char c : bytes) {
+        stops[static_cast<unsigned char>(c)] = true;
+    }
+    return stops;
+}
+
+constexpr Stops kStartTagStops = StopsAt("=\"'>");
+
+// The first of `stops` from `at` on, or `end`.
+const char* SkipTo(const char* at, const char* end, const Stops& stops)
+{
+    while (at < end && !stops[static_cast<unsigned char>(*at)]) {
+        ++at;
+    }
+    return at;
+}
+
 } // namespace
 
 bool AttributeCountGuard::scan(std::string_view bytes)
 {
-    for (const char c : bytes) {
-        if (c != '\0' && !step(c)) {
-            return false;
+    const char* const end = bytes.data() + bytes.size();
+    for (const char* at = bytes.data(); at < end && !m_tooMany;) {
+        switch (m_state) {
+        case State::Content:
+        case State::Value:
+        case State::EndTag: {
+            const char wanted = m_state == State::Content ? '<' : m_state == State::Value ? m_quote : '>';
+            const char* found = static_cast<const char*>(std::memchr(at, wanted, static_cast<std::size_t>(end - at)));
+            if (!found) {
+                return true;
+            }
+            at = found + 1;
+            m_lastBytes = static_cast<unsigned char>(wanted);
+            m_state = m_state == State::Content ? State::Open
+                      : m_state == State::Value ? State::StartTag
+                                                : State::Content;
+            break;
+        }
+        case State::StartTag:
+            at = skipStartTag(at, end);
+            break;
+        case State::Comment:
+        case State::ProcessingInstruction:
+        case State::Cdata:
+            at = skipToClosingBracket(at, end);
+            break;
+        default:
+            if (*at != '\0') {
+                step(*at);
+            }
+            ++at;
         }
     }
-    return true;
+    return !m_tooMany;
 }
 
-bool AttributeCountGuard::step(char c)
+const char* AttributeCountGuard::skipStartTag(const char* at, const char* end)
+{
+    for (at = SkipTo(at, end, kStartTagStops); at < end; at = SkipTo(at + 1, end, kStartTagStops)) {
+        const char c = *at;
+        if (c == '=') {
+            if (++m_attributes > kMaxAttributes) {
+                m_tooMany = true;
+                return end;
+            }
+            continue;
+        }
+        m_quote = c;
+        m_state = c == '>' ? State::Content : State::Value;
+        return at + 1;
+    }
+    return end;
+}
+
+// Each of these ends at a '>', after bytes that step() tells apart: it is given the bytes before
+// each '>' (enough for the three characters of "-->" in UTF-32) and the last bytes of the run.
+const char* AttributeCountGuard::skipToClosingBracket(const char* at, const char* end)
+{
+    constexpr std::ptrdiff_t kTail = 12;
+    const State inside = m_state;
+    while (at < end && m_state == inside) {
+        const char* found = static_cast<const char*>(std::memchr(at, '>', static_cast<std::size_t>(end - at)));
+        const char* stop = found ? found + 1 : end;
+        for (const char* byte = std::max(at, stop - kTail); byte < stop; ++byte) {
+            if (*byte != '\0') {
+                step(*byte);
+            }
+        }
+        at = stop;
+    }
+    return at;
+}
+
+void AttributeCountGuard::step(char c)
 {
     m_lastBytes = m_lastBytes << 8 | static_cast<unsigned char>(c);
-    ++m_column;
-    if (c == '\n') {
-        ++m_line;
-        m_column = 0;
-    }
     switch (m_state) {
-    case State::Content:
-        if (c == '<') {
-            m_state = State::Open;
-            m_tagLine = m_line;
-            m_tagColumn = m_column;
-        }
-        break;
     case State::Open:
         m_state = c == '!'   ? State::Bang
                   : c == '?' ? State::ProcessingInstruction
@@ -55,22 +134,6 @@ bool AttributeCountGuard::step(char c)
         m_state = c == '-' ? State::Comment : c == '[' ? State::Cdata : State::DocumentType;
         m_inDocumentType = m_state == State::DocumentType;
         m_subsetDepth = 0;
-        break;
-    case State::StartTag:
-        if (c == '"' || c == '\'') {
-            m_quote = c;
-            m_state = State::Value;
-        } else if (c == '=') {
-            return ++m_attributes <= kMaxAttributes;
-        } else if (c == '>') {
-            m_state = State::Content;
-        }
-        break;
-    case State::Value:
-        m_state = c == m_quote ? State::StartTag : State::Value;
-        break;
-    case State::EndTag:
-        m_state = c == '>' ? State::Content : State::EndTag;
         break;
     case State::Comment:
         m_state = (m_lastBytes & kMask3) == Last("-->") ? outside() : State::Comment;
@@ -99,8 +162,9 @@ bool AttributeCountGuard::step(char c)
     case State::DocumentTypeValue:
         m_state = c == m_quote ? State::DocumentType : State::DocumentTypeValue;
         break;
+    default:
+        break;
     }
-    return true;
 }
 
 } // namespace plexaroute

@@ -19,11 +19,9 @@ inline constexpr std::size_t kMaxAttributes = 50000;
 class AttributeCountGuard
 {
 public:
-    // False once a start tag in the bytes seen so far has more than kMaxAttributes attributes.
+    // False once a start tag in the bytes seen so far has more than kMaxAttributes attributes; then
+    // it must not be called again.
     bool scan(std::string_view bytes);
-    // Where that start tag begins: its line (from 1) and its byte within the line (from 1).
-    long line() const { return m_tagLine; }
-    long column() const { return m_tagColumn; }
 
 private:
     enum class State
@@ -41,7 +39,10 @@ private:
         DocumentTypeValue
     };
 
-    bool step(char c);
+    // The states most bytes are in, taken a run at a time; the others a byte at a time by step().
+    const char* skipStartTag(const char* at, const char* end);
+    const char* skipToClosingBracket(const char* at, const char* end);
+    void step(char c);
     // Where a comment or processing instruction ends: the document type declaration or content.
     State outside() const { return m_inDocumentType ? State::DocumentType : State::Content; }
 
@@ -49,12 +50,9 @@ private:
     char m_quote = 0;
     bool m_inDocumentType = false;
     int m_subsetDepth = 0;
-    std::uint32_t m_lastBytes = 0; // the last four bytes, the latest lowest
+    std::uint32_t m_lastBytes = 0; // the last bytes read one at a time, the latest lowest
     std::size_t m_attributes = 0;
-    long m_line = 1;
-    long m_column = 0;
-    long m_tagLine = 0;
-    long m_tagColumn = 0;
+    bool m_tooMany = false;
 };
 
 } // namespace plexaroute

@@ -89,6 +89,7 @@ struct ReaderState
     std::size_t depth = 0; // open elements
     std::vector<XmlAttribute> attributes;
     AttributeCountGuard attributeGuard;
+    bool tooManyAttributes = false;
     std::uint64_t bytesGiven = 0;      // input handed to the parser
     std::uint64_t bytesDelivered = 0;  // names, attribute values and character data the parser handed back
     std::uint64_t bytesOfEntities = 0; // the text of every internal entity each time it is referenced
@@ -150,11 +151,12 @@ struct ReaderState
             chunkAt += count;
             filled += count;
         }
+        // Its position is taken when the parse has ended, at the bytes libxml2 was given: inside the tag.
         if (!inputFailure && !attributeGuard.scan({buffer, filled})) {
             inputFailure =
                 ConversionResult{ConversionStatus::ParseError,
-                                 "An element has more than " + std::to_string(kMaxAttributes) + " attributes\n",
-                                 attributeGuard.line(), attributeGuard.column()};
+                                 "An element has more than " + std::to_string(kMaxAttributes) + " attributes\n"};
+            tooManyAttributes = true;
         }
         // -1 ends the parse: libxml2 reads nothing more and sees the end of its input.
         if (inputFailure) {
@@ -435,6 +437,10 @@ public:
         {
             ThreadErrorRoute route(m_state);
             outcome = xmlParseDocument(m_state.context);
+        }
+        if (m_state.tooManyAttributes) {
+            m_state.inputFailure->line = xmlSAX2GetLineNumber(m_state.context);
+            m_state.inputFailure->column = xmlSAX2GetColumnNumber(m_state.context);
         }
         if (m_state.inputFailure) {
             return *m_state.inputFailure;
