@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "command_line_paths.h"
 #include "form1.h"
+#include "signal_removed_file.h"
+#include "standard_descriptors.h"
 
 #include <QApplication>
 #include <QDir>
 
 int main(int argc, char* argv[])
 {
+    plexaroute::FillClosedStandardDescriptors();
+    plexaroute::RemoveTemporaryFilesOnSignals();
     QApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Plexaroute"));

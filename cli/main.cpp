@@ -2,12 +2,15 @@
 #include "batch.h"
 #include "folder_inputs.h"
 #include "paths.h"
+#include "signal_removed_file.h"
+#include "standard_descriptors.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <iostream>
 #include <map>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -59,6 +62,25 @@ std::string FailureMessage(const BatchItem& item)
     }
 }
 
+// `message` as lines for standard error: each ends with LF (the window's messages end theirs with CR
+// LF), and none is blank (a reason from libxml2 ends with a line end of its own).
+std::string LinesForStandardError(std::string_view message)
+{
+    std::string lines;
+    for (const char c : message) {
+        const bool lineEnd = c == '\r' || c == '\n';
+        if (!lineEnd) {
+            lines += c;
+        } else if (!lines.empty() && lines.back() != '\n') {
+            lines += '\n';
+        }
+    }
+    if (!lines.empty() && lines.back() != '\n') {
+        lines += '\n';
+    }
+    return lines;
+}
+
 // A one-line progress display on standard error, shown only when that is a terminal.
 class ProgressLine
 {
@@ -87,7 +109,7 @@ private:
 void ShowNotices(const std::string& input, const ConversionResult& result)
 {
     for (const std::string& notice : result.notices) {
-        std::cerr << input << ": " << notice << '\n';
+        std::cerr << LinesForStandardError(input + ": " + notice);
     }
 }
 
@@ -99,7 +121,7 @@ int ConvertStandardInput(const ConversionOptions& options)
         ShowNotices("standard input", result);
         return kAllConverted;
     }
-    std::cerr << FailureMessage({"standard input", "", result}) << '\n';
+    std::cerr << LinesForStandardError(FailureMessage({"standard input", "", result}));
     return kSomeFailed;
 }
 
@@ -111,10 +133,10 @@ int ConvertFiles(const CommandLine& commandLine, const ConversionOptions& option
         inputs = ExpandFolderArguments(
             inputs, ExtensionList(commandLine.extensions),
             [&](const std::string& line) {
-                std::cerr << line << '\n';
+                std::cerr << LinesForStandardError(line);
                 anyFailed = true;
             },
-            [](const std::string& line) { std::cerr << line << '\n'; });
+            [](const std::string& line) { std::cerr << LinesForStandardError(line); });
     }
     std::vector<BatchItem> items;
     for (const std::string& input : inputs) {
@@ -131,7 +153,7 @@ int ConvertFiles(const CommandLine& commandLine, const ConversionOptions& option
             }
             if (!item.result) {
                 progress.clear();
-                std::cerr << FailureMessage(item) << '\n';
+                std::cerr << LinesForStandardError(FailureMessage(item));
                 anyFailed = true;
             }
         });
@@ -143,6 +165,8 @@ int ConvertFiles(const CommandLine& commandLine, const ConversionOptions& option
 
 int main(int argc, char** argv)
 {
+    FillClosedStandardDescriptors();
+    RemoveTemporaryFilesOnSignals();
     CLI::App app{"Flattens KML and other XML files into delimited text: one line per value, each line the path of "
                  "element names, then the value. With --table, writes one row per placemark instead.",
                  "kml2csv"};

@@ -10,6 +10,9 @@ namespace {
 
 constexpr std::string_view kCarriageReturnReference = "&#13;";
 constexpr std::string_view kLineEnd = "\r\n";
+// Pending text longer than this that is white space only so far is set aside in a temporary file:
+// it is most likely dropped, and a run of blanks must not take memory by its length.
+constexpr std::size_t kLongestBlanksInMemory = 1 << 20;
 
 // Appends `value` without the five characters "&#13;", in one left-to-right pass.
 void AppendWithoutCarriageReturnReferences(std::string& out, std::string_view value)
@@ -60,6 +63,9 @@ void FlatLines::text(std::string_view piece)
     }
     m_pending = Pending::Text;
     m_pendingValue.append(piece);
+    if (m_pendingValue.size() > kLongestBlanksInMemory) [[unlikely]] {
+        setBlanksAside();
+    }
 }
 
 void FlatLines::cdata(std::string_view piece, bool opensSection)
@@ -89,6 +95,7 @@ void FlatLines::restart()
     m_frames.clear();
     m_pending = Pending::None;
     m_pendingValue.clear();
+    forgetBlanksSetAside();
     m_linesToSkip = m_linesHandedOn;
 }
 
@@ -107,11 +114,39 @@ void FlatLines::flushPending()
     }
     m_pending = Pending::None;
     m_pendingValue.clear();
+    if (m_blanksSetAside) [[unlikely]] {
+        forgetBlanksSetAside();
+    }
+}
+
+void FlatLines::setBlanksAside()
+{
+    if (m_pendingIsKept) {
+        return;
+    }
+    if (IsXmlBlankOnly(m_pendingValue)) {
+        m_blanks.append(m_pendingValue);
+        m_pendingValue.clear();
+    } else {
+        m_blanks.moveInFrontOf(m_pendingValue);
+        m_pendingIsKept = true;
+    }
+    m_blanksSetAside = true;
+}
+
+void FlatLines::forgetBlanksSetAside()
+{
+    m_blanks.clear();
+    m_blanksSetAside = false;
+    m_pendingIsKept = false;
 }
 
 void FlatLines::emitPending()
 {
     m_frames.back().hasChildren = true;
+    if (!m_blanks.empty()) {
+        m_blanks.moveInFrontOf(m_pendingValue);
+    }
     if (m_pending == Pending::Text) {
         emitTextLine(m_pendingValue);
     } else {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "blank_run.h"
 #include "conversion_result.h"
 #include "line_sink.h"
 #include "xml_events.h"
@@ -49,6 +50,8 @@ private:
     [[gnu::always_inline]] inline void beginChildNode();
     [[gnu::always_inline]] inline void flushPending();
     [[gnu::noinline]] void emitPending();
+    [[gnu::noinline]] void setBlanksAside();
+    [[gnu::noinline]] void forgetBlanksSetAside();
     void emitTextLine(std::string_view value);
     void emitNodeLine(std::string_view name, std::string_view value);
     void emit(LineKind kind, LinePieces pieces);
@@ -59,6 +62,11 @@ private:
     std::vector<Frame> m_frames;
     Pending m_pending = Pending::None;
     std::string m_pendingValue;
+    // The start of pending text that was white space only when it grew long; `m_blanksSetAside` is
+    // set from then until the text ends, and `m_pendingIsKept` once it is known to be a value.
+    BlankRun m_blanks;
+    bool m_blanksSetAside = false;
+    bool m_pendingIsKept = false;
     std::string m_cleanedValue; // a text value without "&#13;", reused so that lines cost no allocation
     unsigned long long m_linesHandedOn = 0;
     unsigned long long m_linesToSkip = 0; // made again after a restart, handed on before it

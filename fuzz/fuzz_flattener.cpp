@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // libFuzzer entry over the flattener. An input is a document, optionally followed by a NUL byte
 // and the run's options: one byte whose lowest bit picks UTF-8 output (windows-1252 otherwise),
-// one byte for the largest piece the input gives per read, then the delimiter. Without options (a
+// one byte for the largest piece the input gives per read, then the delimiter (its first 1,024
+// bytes: the harness keeps the whole output, which a long delimiter on every line would take past
+// the fuzzer's memory limit, ending the run). Without options (a
 // plain KML file from the seed corpus) the delimiter is ",", the output UTF-8 and the pieces whole.
 // The document is flattened through the encoder, read in pieces; when that succeeds and libxml2's
 // tree parser also reads the document, the lines must be those of a small reference flattener over
@@ -48,6 +50,8 @@ struct FuzzRun
     std::string_view document;
 };
 
+constexpr std::size_t kMaxDelimiter = 1024;
+
 FuzzRun ReadRun(std::string_view data)
 {
     const std::size_t optionsStart = data.rfind('\0');
@@ -58,7 +62,7 @@ FuzzRun ReadRun(std::string_view data)
     const auto encodingBits = static_cast<unsigned char>(options[0]);
     const auto piece = static_cast<unsigned char>(options[1]);
     return {(encodingBits & 1) ? OutputEncoding::Utf8 : OutputEncoding::Windows1252, std::size_t{piece} + 1,
-            options.substr(2), data.substr(0, optionsStart)};
+            options.substr(2, kMaxDelimiter), data.substr(0, optionsStart)};
 }
 
 // The flattened lines built from libxml2's tree of the document, by the rules as the user knows

@@ -55,13 +55,17 @@ std::size_t ReadAt(int descriptor, std::span<char> buffer, std::uint64_t offset)
     }
 }
 
+// Standard input is kept whole for a second reading, which needs room in the temporary folder.
+[[noreturn]] void ThrowCopyFailure(int error)
+{
+    throw InputFailure("Cannot keep a copy of standard input in " + TemporaryFolder() + ": " + std::strerror(error));
+}
+
 int OpenTemporaryCopy()
 {
     const int descriptor = OpenUnnamedTemporaryFile();
     if (descriptor < 0) {
-        const int error = errno;
-        throw InputFailure("Cannot keep a temporary copy of the input in " + TemporaryFolder() + ": " +
-                           std::strerror(error));
+        ThrowCopyFailure(errno);
     }
     return descriptor;
 }
@@ -160,7 +164,7 @@ std::size_t SpooledSource::readSome(std::span<char> buffer)
     const std::size_t count = ReadSomeFrom(m_descriptor, buffer);
     // The copy is only ever read with pread, so its file position stays at its end, where these go.
     if (!WriteAll(m_spool, {buffer.data(), count})) {
-        throw InputFailure(std::string("Cannot keep a temporary copy of the input: ") + std::strerror(errno));
+        ThrowCopyFailure(errno);
     }
     m_spooled += count;
     m_position = m_spooled;

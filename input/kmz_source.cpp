@@ -51,10 +51,15 @@ std::optional<std::uint64_t> FindKmlEntry(zip_t* archive)
     return anywhere;
 }
 
+// Opened without libzip's consistency check (ZIP_CHECKCONS), which is stricter than every other ZIP
+// reader: it refuses bytes after the end record, data descriptors as a program writing into a pipe
+// leaves them, duplicate names, and any local header that differs from the central directory, even
+// that of another entry. The document's own entry is still checked as it is read (its checksum,
+// and its size against the declared one).
 zip_t* OpenArchive(int descriptor)
 {
     int code = 0;
-    zip_t* archive = zip_fdopen(descriptor, ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    zip_t* archive = zip_fdopen(descriptor, ZIP_RDONLY, &code);
     if (!archive) {
         ::close(descriptor);
         throw InputFailure("The archive is damaged or incomplete: " + ZipErrorText(code));

@@ -40,12 +40,27 @@ std::string ResolveLinks(const std::string& path)
     return current.string();
 }
 
+// The longest name a folder entry may have on the file systems in use.
+constexpr std::size_t kLongestName = 255;
+
+// A hidden name beside the target, unique by the process, a counter and the attempt. It starts with
+// the target's name, cut short (at a character's start) where the whole would be longer than a
+// name may be, so that any target that may be written has a temporary name that may too.
 std::string TemporaryPathBeside(const std::string& path, unsigned attempt)
 {
     static std::atomic<unsigned> counter{0};
-    const std::string folder = GetFolderPath(path);
-    return folder + "." + GetFileName(path) + "." + std::to_string(getpid()) + "-" + std::to_string(counter++) + "-" +
-           std::to_string(attempt) + ".tmp";
+    const std::string suffix =
+        "." + std::to_string(getpid()) + "-" + std::to_string(counter++) + "-" + std::to_string(attempt) + ".tmp";
+    std::string name = GetFileName(path);
+    const std::size_t room = kLongestName - 1 - suffix.size();
+    if (name.size() > room) {
+        std::size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) {
+            --cut;
+        }
+        name.resize(cut);
+    }
+    return GetFolderPath(path) + "." + name + suffix;
 }
 
 } // namespace
@@ -76,6 +91,7 @@ AtomicFileSink::AtomicFileSink(const std::string& targetPath) : m_resolvedPath(R
     }
     for (unsigned attempt = 0; m_descriptor < 0; ++attempt) {
         m_temporaryPath = TemporaryPathBeside(m_resolvedPath, attempt);
+        m_removedOnSignal.record(m_temporaryPath);
         m_descriptor = ::open(m_temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (m_descriptor < 0 && (errno != EEXIST || attempt > 100)) {
             fail(SystemReason(errno));
@@ -122,9 +138,11 @@ void AtomicFileSink::commit()
     if (::close(descriptor) != 0 || ::rename(m_temporaryPath.c_str(), m_resolvedPath.c_str()) != 0) {
         const int error = errno;
         ::unlink(m_temporaryPath.c_str());
+        m_removedOnSignal.forget();
         m_temporaryPath.clear();
         fail(SystemReason(error));
     }
+    m_removedOnSignal.forget();
     m_temporaryPath.clear();
 }
 
@@ -142,6 +160,7 @@ void AtomicFileSink::discard()
     }
     if (!m_temporaryPath.empty()) {
         ::unlink(m_temporaryPath.c_str());
+        m_removedOnSignal.forget();
         m_temporaryPath.clear();
     }
 }

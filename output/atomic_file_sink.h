@@ -3,6 +3,7 @@
 
 #include "background_writer.h"
 #include "byte_sink.h"
+#include "signal_removed_file.h"
 
 #include <memory>
 #include <string>
@@ -33,6 +34,7 @@ private:
 
     std::string m_resolvedPath; // the file that is finally replaced: symbolic links followed
     std::string m_temporaryPath;
+    SignalRemovedFile m_removedOnSignal; // the temporary file, until it is renamed or removed
     int m_descriptor = -1;
     std::unique_ptr<BackgroundWriter> m_writer;
 };

@@ -4,6 +4,7 @@
 #include "xml_chars.h"
 
 #include <cstdint>
+#include <stdexcept>
 
 namespace plexaroute {
 namespace {
@@ -360,6 +361,14 @@ void PlacemarkTable::endCapture(const Frame& frame, std::string_view value)
 
 void PlacemarkTable::startPlacemark()
 {
+    // A placemark inside another keeps its record (some hundred bytes) until the outer one ends, as
+    // its row comes after the outer one's. KML nests no placemarks, so a document that makes this
+    // many wait is refused rather than let them take memory by its size.
+    constexpr std::size_t kMostWaitingPlacemarks = 10000;
+    if (m_recordsUsed - m_firstWaiting == kMostWaitingPlacemarks) {
+        throw std::runtime_error("More than " + std::to_string(kMostWaitingPlacemarks) +
+                                 " placemarks lie inside placemarks still open");
+    }
     if (m_recordsUsed == m_records.size()) {
         m_records.emplace_back();
     }

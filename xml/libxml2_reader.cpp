@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "libxml2_reader.h"
 
+#include "attribute_count_guard.h"
 #include "start_over.h"
 #include "xml_library.h"
 
@@ -28,6 +29,7 @@ constexpr std::size_t kChunkSize = 256 * 1024;
 constexpr std::uint64_t kMaxExpansion = 5;
 constexpr std::uint64_t kExpansionAllowance = 1 << 20;
 
+constexpr const char* kExtraContent = "Extra content at the end of the document\n";
 constexpr const char* kConversionFailed = "Input conversion failed: the bytes do not match the declared encoding\n";
 
 // An absent text (a processing instruction without data, a name without a prefix) is an empty
@@ -86,8 +88,11 @@ struct ReaderState
     std::size_t chunkEnd = 0;
     std::size_t depth = 0; // open elements
     std::vector<XmlAttribute> attributes;
-    std::uint64_t bytesGiven = 0;     // input handed to the parser
-    std::uint64_t bytesDelivered = 0; // names and character data the parser handed back
+    AttributeCountGuard attributeGuard;
+    bool tooManyAttributes = false;
+    std::uint64_t bytesGiven = 0;      // input handed to the parser
+    std::uint64_t bytesDelivered = 0;  // names, attribute values and character data the parser handed back
+    std::uint64_t bytesOfEntities = 0; // the text of every internal entity each time it is referenced
     bool sawEntityDeclaration = false;
     bool conversionFailed = false;                // the encoding converter rejected some of the input
     std::optional<int> firstErrorCode;            // libxml2's code of the error that stopped the parse
@@ -109,8 +114,7 @@ struct ReaderState
     // Keeps the first error and stops there: libxml2 would go on and keep a later, misleading one.
     void takeError(const xmlError& error)
     {
-        // Namespace faults (an undeclared prefix such as gx:) do not stop a document from loading.
-        if (error.level < XML_ERR_ERROR || error.domain == XML_FROM_NAMESPACE || stopped()) {
+        if (error.level < XML_ERR_ERROR || stopped()) {
             return;
         }
         // Raised while libxml2 fills its input buffer, where stopping the parser would pull the buffer
@@ -118,6 +122,12 @@ struct ReaderState
         // stops at them with an error of its own: that is the position to report.
         if (IsConversionError(error)) {
             conversionFailed = true;
+            return;
+        }
+        // Only a fatal error breaks well-formedness. The others are validity errors (a redefined
+        // element, an undeclared entity where an unread external subset may declare it) and namespace
+        // faults (an undeclared prefix such as gx:): a reader that does not validate loads the document.
+        if (error.level < XML_ERR_FATAL) {
             return;
         }
         if (conversionFailed) {
@@ -140,6 +150,13 @@ struct ReaderState
             std::memcpy(buffer + filled, chunk.data() + chunkAt, count);
             chunkAt += count;
             filled += count;
+        }
+        // Its position is taken when the parse has ended, at the bytes libxml2 was given: inside the tag.
+        if (!inputFailure && !attributeGuard.scan({buffer, filled})) {
+            inputFailure =
+                ConversionResult{ConversionStatus::ParseError,
+                                 "An element has more than " + std::to_string(kMaxAttributes) + " attributes\n"};
+            tooManyAttributes = true;
         }
         // -1 ends the parse: libxml2 reads nothing more and sees the end of its input.
         if (inputFailure) {
@@ -174,7 +191,21 @@ struct ReaderState
     bool deliver(std::size_t size)
     {
         bytesDelivered += size;
-        if (bytesDelivered > kExpansionAllowance + kMaxExpansion * bytesGiven) {
+        return withinExpansionBound(bytesDelivered);
+    }
+
+    // Counts an entity's text as it is referenced. An element's attribute values are expanded whole
+    // before the element is delivered, so one element with many references would otherwise take
+    // time and memory without bound before deliver() sees any of it.
+    bool expandEntity(std::size_t size)
+    {
+        bytesOfEntities += size;
+        return withinExpansionBound(bytesOfEntities);
+    }
+
+    bool withinExpansionBound(std::uint64_t produced)
+    {
+        if (produced > kExpansionAllowance + kMaxExpansion * bytesGiven) {
             refuse("Entity expansion exceeds five times the size of the document\n");
             return false;
         }
@@ -227,15 +258,20 @@ void OnStartElement(void* state, const xmlChar* localName, const xmlChar* prefix
     const std::string_view name = View(localName);
     const std::string_view namePrefix = View(prefix);
     s.guarded([&] {
-        if (!s.deliver(name.size() + namePrefix.size())) {
-            return;
-        }
         s.attributes.clear();
+        // Attribute values count too: an entity referenced in them, or a default value the document
+        // type gives every element, expands as character data does.
+        std::size_t size = name.size() + namePrefix.size();
         // Five pointers per attribute: local name, prefix, namespace, value start, value end.
         for (int i = 0; i < attributeCount; ++i) {
             const xmlChar* const* attribute = attributes + 5 * i;
             s.attributes.push_back({View(attribute[1]), View(attribute[0]),
                                     View(attribute[3], static_cast<std::size_t>(attribute[4] - attribute[3]))});
+            size += s.attributes.back().prefix.size() + s.attributes.back().localName.size() +
+                    s.attributes.back().value.size();
+        }
+        if (!s.deliver(size)) {
+            return;
         }
         ++s.depth;
         s.events.startElement(namePrefix, name, s.attributes);
@@ -298,6 +334,10 @@ xmlEntityPtr OnGetEntity(void* state, const xmlChar* name)
         if (!s.stopped()) {
             s.refuse("External entity '" + std::string(View(name)) + "' is not loaded\n");
         }
+        return nullptr;
+    }
+    if (entity && entity->etype == XML_INTERNAL_GENERAL_ENTITY && !s.stopped() &&
+        !s.expandEntity(static_cast<std::size_t>(std::max(entity->length, 0)))) {
         return nullptr;
     }
     return entity;
@@ -398,6 +438,10 @@ public:
             ThreadErrorRoute route(m_state);
             outcome = xmlParseDocument(m_state.context);
         }
+        if (m_state.tooManyAttributes) {
+            m_state.inputFailure->line = xmlSAX2GetLineNumber(m_state.context);
+            m_state.inputFailure->column = xmlSAX2GetColumnNumber(m_state.context);
+        }
         if (m_state.inputFailure) {
             return *m_state.inputFailure;
         }
@@ -406,7 +450,11 @@ public:
                                m_state.conversionFailed ? kConversionFailed : "The document is not well-formed",
                                xmlSAX2GetLineNumber(m_state.context), xmlSAX2GetColumnNumber(m_state.context)};
         }
-        return m_state.failure;
+        if (!m_state.stopped() && inputRemains()) {
+            m_state.failure = {ConversionStatus::ParseError, kExtraContent, xmlSAX2GetLineNumber(m_state.context),
+                               xmlSAX2GetColumnNumber(m_state.context)};
+        }
+        return m_state.inputFailure ? *m_state.inputFailure : m_state.failure;
     }
 
     // True when the parse stopped at one of the limits XML_PARSE_HUGE lifts, in a document that
@@ -417,6 +465,15 @@ public:
     }
 
 private:
+    // libxml2 2.9 takes a NUL byte for the end of its input and reports success there, though bytes
+    // follow: a document it read to the end has consumed every byte it was given, and there are no more.
+    bool inputRemains()
+    {
+        const long consumed = xmlByteConsumed(m_state.context);
+        return (consumed >= 0 && static_cast<std::uint64_t>(consumed) < m_state.bytesGiven) ||
+               m_state.chunkAt < m_state.chunkEnd || m_state.refill();
+    }
+
     ReaderState m_state;
 };
 

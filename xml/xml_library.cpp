@@ -9,10 +9,13 @@
 namespace plexaroute {
 namespace {
 
-// External entities and DTDs are never fetched: a document that needs one fails to load.
-xmlParserInputPtr RefuseExternalEntity(const char*, const char*, xmlParserCtxtPtr)
+// External entities and DTDs are never fetched. What libxml2 asks for here (an external parameter
+// entity; the reader refuses an external general entity before it gets this far) is taken to be
+// empty: libxml2 then knows the document has declarations it did not read, and an entity they might
+// declare is a validity error, which a reader that does not validate passes over, not a fatal one.
+xmlParserInputPtr LoadNothing(const char*, const char*, xmlParserCtxtPtr context)
 {
-    return nullptr;
+    return xmlNewStringInputStream(context, reinterpret_cast<const xmlChar*>(""));
 }
 
 // Errors without a parser (the encoding converters') would go to standard error; every failure
@@ -26,7 +29,7 @@ void EnsureXmlLibraryReady()
     static std::once_flag once;
     std::call_once(once, [] {
         xmlInitParser();
-        xmlSetExternalEntityLoader(RefuseExternalEntity);
+        xmlSetExternalEntityLoader(LoadNothing);
         xmlThrDefSetGenericErrorFunc(nullptr, IgnoreGenericError);
         xmlSetGenericErrorFunc(nullptr, IgnoreGenericError);
     });

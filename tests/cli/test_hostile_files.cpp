@@ -43,15 +43,37 @@ std::string QuadraticBlowUp()
     return "<!DOCTYPE z [<!ENTITY a '" + std::string(100000, 'x') + "'>]><z>" + Repeat("&a;", 100000) + "</z>";
 }
 
+// One entity of 10 KB referenced in 20,000 attribute values, spread over as many elements or all
+// on one: 200 MB from a file of under 300 KB.
+std::string BlowUpInAttributes(bool oneElement)
+{
+    std::string attributes;
+    for (int i = 0; i < 20000; ++i) {
+        attributes += oneElement ? " a" + std::to_string(i) + "='&a;'" : "<b a='&a;'/>";
+    }
+    return "<!DOCTYPE z [<!ENTITY a '" + std::string(10000, 'x') + "'>]><z>" +
+           (oneElement ? "<b" + attributes + "/>" : attributes) + "</z>";
+}
+
+// A default value of 10 KB that the document type gives each of 20,000 elements.
+std::string BlowUpInDefaultAttributes()
+{
+    return "<!DOCTYPE z [<!ATTLIST b a CDATA '" + std::string(10000, 'x') + "'>]><z>" + Repeat("<b/>", 20000) + "</z>";
+}
+
 std::string Nested(std::size_t depth)
 {
     return Repeat("<e>", depth) + Repeat("</e>", depth);
 }
 
+// libxml2's reasons end with a line end, which standard error does not double.
 std::string ParseFailure(std::string_view reason, long line, long position)
 {
-    return std::string("error:") + std::string(reason) + "\r\nLine:" + std::to_string(line) +
-           "\r\nposition:" + std::to_string(position) + "\n";
+    if (reason.ends_with('\n')) {
+        reason.remove_suffix(1);
+    }
+    return std::string("error:") + std::string(reason) + "\nLine:" + std::to_string(line) +
+           "\nposition:" + std::to_string(position) + "\n";
 }
 
 enum class InputKind
@@ -67,7 +89,7 @@ struct HostileCase
     InputKind kind;
     std::string content; // of the input file, or the device's path
     std::string delimiter;
-    std::string expectedError;  // after "Error reading <input>\r\n"; empty when the input converts
+    std::string expectedError;  // after "Error reading <input>\n"; empty when the input converts
     std::string expectedOutput; // when it converts
     long rssLimitMb = 32;
     bool slowUnderSanitizers = false; // half a minute there: it runs in the plain build only
@@ -115,7 +137,7 @@ TEST_P(HostileFiles, AreRefusedOrConvertedInSmallMemory)
         EXPECT_EQ(ReadFile(outputs.file("input.csv")), c.expectedOutput);
     } else {
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.err, "Error reading " + input + "\r\n" + c.expectedError);
+        EXPECT_EQ(run.err, "Error reading " + input + "\n" + c.expectedError);
         EXPECT_EQ(outputs.listing(), "") << "no output, not even a temporary file";
     }
     if (!kUnderAddressSanitizer) {
@@ -132,17 +154,28 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"BillionLaughs", InputKind::File, BillionLaughs(), ",",
                     ParseFailure("Detected an entity reference loop\n", 1, 5), ""},
         HostileCase{"QuadraticBlowUp", InputKind::File, QuadraticBlowUp(), ",",
-                    ParseFailure("Entity expansion exceeds five times the size of the document\n", 1, 100081), ""},
+                    ParseFailure("Entity expansion exceeds five times the size of the document\n", 1, 100078), ""},
+        HostileCase{"BlowUpInAttributesOfManyElements", InputKind::File, BlowUpInAttributes(false), ",",
+                    ParseFailure("Entity expansion exceeds five times the size of the document\n", 1, 11350), ""},
+        HostileCase{"BlowUpInAttributesOfOneElement", InputKind::File, BlowUpInAttributes(true), ",",
+                    ParseFailure("Entity expansion exceeds five times the size of the document\n", 1, 11134), ""},
+        HostileCase{"BlowUpInDefaultAttributes", InputKind::File, BlowUpInDefaultAttributes(), ",",
+                    ParseFailure("Entity expansion exceeds five times the size of the document\n", 1, 10484), ""},
         HostileCase{"SystemEntityNamingALocalFile", InputKind::File,
                     "<!DOCTYPE z [<!ENTITY x SYSTEM 'file:///etc/passwd'>]><z>&x;</z>", ",",
                     ParseFailure("External entity 'x' is not loaded\n", 1, 61), ""},
-        HostileCase{"ExternalDtdIsNotRead", InputKind::File, "<!DOCTYPE z SYSTEM 'secret.dtd'><z>&secret;</z>", ",",
-                    ParseFailure("Entity 'secret' not defined\n", 1, 44), ""},
+        // An entity the unread DTD may declare is a validity error, passed over: nothing of it is shown.
+        HostileCase{"ExternalDtdIsNotRead", InputKind::File, "<!DOCTYPE z SYSTEM 'secret.dtd'><z>&secret;<b>v</b></z>",
+                    ",", "", "z,b,v\r\n"},
         // Opening a FIFO without a writer blocks: reading this DTD would hang.
         HostileCase{"ExternalDtdNamingAFifoIsNotOpened", InputKind::File, "<!DOCTYPE z SYSTEM 'fifo'><z>v</z>", ",", "",
                     "z,v\r\n"},
         HostileCase{"ExternalParameterEntityIsNotRead", InputKind::File,
-                    "<!DOCTYPE z [<!ENTITY % p SYSTEM 'secret.dtd'> %p;]><z>v</z>", ",", "", "z,v\r\n"},
+                    "<!DOCTYPE z [<!ENTITY % p SYSTEM 'secret.dtd'> %p;]><z>&secret;<b>v</b></z>", ",", "",
+                    "z,b,v\r\n"},
+        // Read through libxml2, since our own scanner gives runs of this length back.
+        HostileCase{"SixtyFourMegabytesOfBlanks", InputKind::File, "<a>" + std::string(64 << 20, ' ') + "<b>v</b></a>",
+                    ",", "", "a,b,v\r\n"},
         HostileCase{"MillionLevelsDeep", InputKind::File, Nested(1000000), ",", "", Repeat("e,", 1000000) + "\r\n",
                     128},
         HostileCase{"TenMillionSiblings", InputKind::File, "<a>" + Repeat("<b/>", 10000000) + "</a>", ",", "",

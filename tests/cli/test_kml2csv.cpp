@@ -70,9 +70,10 @@ TEST(Kml2csv, FailuresAreReportedInInputOrderAndTheRestConverts)
     folder.write("good.kml", kDocument);
     const ToolRun run = Kml2csv(folder, "-j 2 missing.kml good.kml bad.kml");
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "Error reading missing.kml\r\nerror:No such file or directory\r\nLine:0\r\nposition:0\n"
-                       "Error reading bad.kml\r\nerror:Opening and ending tag mismatch: a line 2 and kml\n\r\n"
-                       "Line:2\r\nposition:10\n");
+    // Lines on standard error end with LF alone, and none is blank, though libxml2's reason ends with one.
+    EXPECT_EQ(run.err, "Error reading missing.kml\nerror:No such file or directory\nLine:0\nposition:0\n"
+                       "Error reading bad.kml\nerror:Opening and ending tag mismatch: a line 2 and kml\n"
+                       "Line:2\nposition:10\n");
     EXPECT_EQ(folder.listing(), ".stderr .stdin .stdout bad.kml good.csv good.kml");
 }
 
@@ -405,7 +406,7 @@ TEST_P(Kml2csvRecursive, ExpandsFoldersAsTheFolderScanDoes)
     for (std::size_t at = run.err.find("Error reading "); at != std::string::npos;
          at = run.err.find("Error reading ", at + 1)) {
         const std::size_t start = at + std::string("Error reading ").size();
-        reported += run.err.substr(start, run.err.find('\r', start) - start) + "\n";
+        reported += run.err.substr(start, run.err.find('\n', start) - start) + "\n";
     }
     EXPECT_EQ(reported, GetParam().failedInOrder);
 }

@@ -101,6 +101,25 @@ TEST(Flattener, BlankTextAtEveryLengthAroundEightSpaces)
     }
 }
 
+// A long run of white space is set aside out of memory while it may still be dropped: dropped when
+// the node ends, put back in front of the value when other text follows, whether that comes soon
+// or after more than the run kept in memory; and each run starts afresh.
+TEST(Flattener, LongBlankRunsAreDroppedOrKeptWhole)
+{
+    const std::string blanks = std::string(3 << 20, ' ') + "\n\t" + std::string(1 << 20, ' ');
+    const std::string tail(2 << 20, 'y');
+    const std::string document = "<a><b>" + blanks + "</b><c>" + blanks + "x</c><d>" + blanks + "x" + tail + "</d><e>" +
+                                 blanks + "<f/>" + "z</e><g> </g></a>";
+    const std::string expected =
+        "a,b,\r\na,c," + blanks + "x\r\na,d," + blanks + "x" + tail + "\r\na,e,f,\r\n" + "a,e,z\r\na,g,\r\n";
+    EXPECT_EQ(Flatten(document), expected);
+    std::string output;
+    StringLineSink sink(output);
+    TrickleSource input(document, 4096);
+    ASSERT_TRUE(FlattenSource(input, sink, ","));
+    EXPECT_EQ(output, expected);
+}
+
 TEST(Flattener, ReadOneByteAtATimeGivesTheSameLines)
 {
     std::string output;
@@ -120,10 +139,12 @@ TEST(Flattener, LongCdataDeliveredInBlocksIsOneNode)
               "a,#cdata-section," + value + "\r\na,#cdata-section,w\r\n");
 }
 
+const std::string kDtd = "<!DOCTYPE a [<!ENTITY e 'v'>]>\n";
+
 struct MalformedCase
 {
     const char* name;
-    const char* document;
+    std::string document;
     const char* reason;
     long line;
     long column;
@@ -154,7 +175,20 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"BytesNotInTheDeclaredEncoding", "<?xml version='1.0' encoding='SHIFT_JIS'?><a>\x81</a>",
                       "Input conversion failed: the bytes do not match the "
                       "declared encoding\n",
-                      1, 46}),
+                      1, 46},
+        // Read by libxml2 for their document type: an undeclared entity where every declaration was
+        // read is fatal, and so is content after the root, also behind a NUL byte (which libxml2 2.9
+        // takes for the end of its input, reporting success).
+        MalformedCase{"UndeclaredEntityWithADocumentType", kDtd + "<a>&f;</a>", "Entity 'f' not defined\n", 2, 7},
+        MalformedCase{"ContentAfterTheRoot", kDtd + "<a>x</a><b/>", "Extra content at the end of the document\n", 2, 9},
+        MalformedCase{"NulByteAfterTheRoot", kDtd + "<a>x</a>" + std::string(1, '\0') + "<<<garbage",
+                      "Extra content at the end of the document\n", 2, 9},
+        MalformedCase{"NulByteAfterTrailingMisc", kDtd + "<a>x</a>\n<!--c-->" + std::string(1, '\0'),
+                      "Extra content at the end of the document\n", 3, 9},
+        // The bytes libxml2 consumed are counted in the document's encoding.
+        MalformedCase{"NulByteAfterTheRootOfALatin1Document",
+                      "<?xml version='1.0' encoding='ISO-8859-1'?><a>\xe9</a>" + std::string(1, '\0') + "x",
+                      "Extra content at the end of the document\n", 1, 52}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ParseErrorMessage, HasTheFileReasonLineAndPosition)

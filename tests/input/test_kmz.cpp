@@ -72,6 +72,46 @@ void PokeEntry(std::string& zip, std::size_t local, std::size_t central, std::ui
     Poke(zip, zip.find(std::string("PK\x01\x02", 4)) + central, value, width);
 }
 
+std::uint32_t Peek(const std::string& bytes, std::size_t offset, int width)
+{
+    std::uint32_t value = 0;
+    for (int i = width - 1; i >= 0; --i) {
+        value = value << 8 | static_cast<unsigned char>(bytes[offset + static_cast<std::size_t>(i)]);
+    }
+    return value;
+}
+
+// `zip` (libzip's own, without comments) rewritten as Info-ZIP's zip writes into a pipe: every entry
+// flagged as followed by a data descriptor, which holds its checksum and sizes; the local header
+// leaves the checksum and the compressed size zero, and keeps the size of the content.
+std::string Streamed(const std::string& zip)
+{
+    const std::size_t end = zip.size() - 22;
+    std::size_t central = Peek(zip, end + 16, 4);
+    std::string entries;
+    std::string directory;
+    while (central < end) {
+        const std::size_t nameLength = Peek(zip, central + 28, 2);
+        const std::size_t headerLength = 46 + nameLength + Peek(zip, central + 30, 2) + Peek(zip, central + 32, 2);
+        std::string header = zip.substr(central, headerLength);
+        const std::size_t local = Peek(header, 42, 4);
+        const std::size_t localLength = 30 + Peek(zip, local + 26, 2) + Peek(zip, local + 28, 2);
+        std::string localHeader = zip.substr(local, localLength);
+        Poke(localHeader, 6, Peek(localHeader, 6, 2) | 8, 2);
+        Poke(localHeader, 14, 0, 4);
+        Poke(localHeader, 18, 0, 4);
+        Poke(header, 8, Peek(header, 8, 2) | 8, 2);
+        Poke(header, 42, static_cast<std::uint32_t>(entries.size()), 4);
+        entries += localHeader + zip.substr(local + localLength, Peek(header, 20, 4)) + std::string("PK\x07\x08", 4) +
+                   header.substr(16, 12);
+        directory += header;
+        central += headerLength;
+    }
+    std::string endRecord = zip.substr(end);
+    Poke(endRecord, 16, static_cast<std::uint32_t>(entries.size()), 4);
+    return entries + directory + endRecord;
+}
+
 std::string OneEntry(bool deflated)
 {
     return MakeZip({{"doc.kml", std::string(kDocument), deflated}});
@@ -266,6 +306,9 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"EmptyArchive", std::string("PK\x05\x06", 4) + std::string(18, '\0'),
                   "The archive holds no KML document"},
         FaultCase{"ChecksumMismatch", WithFlippedByte(), kDamaged + "its checksum does not match"},
+        FaultCase{"ChecksumMismatchStreamed", Streamed(WithFlippedByte()), kDamaged + "its checksum does not match"},
+        FaultCase{"InflatesToMoreThanDeclaredStreamed", Streamed(WithDeclaredSize(-5)),
+                  kDamaged + "it inflates to more bytes than the archive declares"},
         FaultCase{"InflatesToMoreThanDeclared", WithDeclaredSize(-5),
                   kDamaged + "it inflates to more bytes than the archive declares"},
         FaultCase{"InflatesToFewerThanDeclared", WithDeclaredSize(+5),
@@ -317,6 +360,62 @@ INSTANTIATE_TEST_SUITE_P(
                       NamedKmzCase{"KmlNamedKmz", "trip.kmz", "\xEF\xBB\xBF\r\n  " + std::string(kDocument), ""},
                       NamedKmzCase{"PictureNamedKml", "photo.kml", kPicture, "Start tag expected, '<' not found\n"},
                       NamedKmzCase{"EmptyKmz", "empty.kmz", "", "Document is empty\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Archives that every ordinary ZIP reader opens, although they are not what libzip writes: they
+// convert to the document's lines.
+struct VariantCase
+{
+    const char* name;
+    std::string archive;
+};
+
+class KmzVariants : public ::testing::TestWithParam<VariantCase>
+{
+};
+
+TEST_P(KmzVariants, ConvertAsOtherReadersReadThem)
+{
+    TempFolder folder;
+    ConversionResult result;
+    EXPECT_EQ(ConvertedFile(folder, "a.kmz", GetParam().archive, result), kLines);
+    EXPECT_TRUE(result) << result.description;
+}
+
+// Renames the entry called `from` to `to` (of the same length) in its local header, in the central
+// directory, or in both.
+std::string Renamed(std::string zip, const std::string& from, const std::string& to, bool local, bool central)
+{
+    for (std::size_t at = zip.find(from); at != std::string::npos; at = zip.find(from, at + 1)) {
+        const bool inLocal = at >= 30 && zip.compare(at - 30, 4, "PK\x03\x04", 4) == 0;
+        const bool inCentral = at >= 46 && zip.compare(at - 46, 4, "PK\x01\x02", 4) == 0;
+        if ((inLocal && local) || (inCentral && central)) {
+            zip.replace(at, to.size(), to);
+        }
+    }
+    return zip;
+}
+
+// The archive's first bytes still say what it is; the entry after the document has lost its header.
+std::string WithLocalHeaderOfAnotherEntryDamaged()
+{
+    std::string zip = MakeZip({{"doc.kml", std::string(kDocument)}, {"a.png", "png"}});
+    zip.replace(zip.rfind(std::string("PK\x03\x04", 4)), 4, "XXXX");
+    return zip;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KmzVariants,
+    ::testing::Values(
+        VariantCase{"OneByteAfterTheEnd", OneEntry(true) + "\n"},
+        VariantCase{"ManyBytesAfterTheEnd", OneEntry(true) + std::string(60000, 'x')},
+        VariantCase{"StreamedWithDataDescriptors",
+                    Streamed(MakeZip({{"a.png", "png"}, {"doc.kml", std::string(kDocument)}}))},
+        VariantCase{"StoredAndStreamed", Streamed(OneEntry(false))},
+        VariantCase{"DuplicateNames", Renamed(MakeZip({{"doc.kml", std::string(kDocument)}, {"dod.kml", kOther}}),
+                                              "dod.kml", "doc.kml", true, true)},
+        VariantCase{"DamagedLocalHeaderOfAnotherEntry", WithLocalHeaderOfAnotherEntryDamaged()},
+        VariantCase{"LocalNameDiffersFromTheDirectory", Renamed(OneEntry(true), "doc.kml", "xyz.kml", true, false)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Standard input that starts like an archive is kept whole in a temporary file and read as one;

@@ -171,6 +171,27 @@ TEST(ConvertFile, WritesThroughASymbolicLink)
     EXPECT_EQ(ReadFile(real), kLines);
 }
 
+// Any name a file may have can be a target, though the temporary file beside it adds to its name:
+// that name is cut short, never in the middle of a character.
+TEST(ConvertFile, TargetsWithTheLongestNames)
+{
+    TempFolder folder;
+    const std::string input = folder.write("a.kml", kDocument);
+    std::string cjk;
+    for (int i = 0; i < 83; ++i) {
+        cjk += "\xe5\x9c\xb0"; // 地
+    }
+    for (const std::string& name : {std::string(251, 'n') + ".csv", cjk + ".csv", "x" + cjk + ".csv"}) {
+        SCOPED_TRACE(name.size());
+        ASSERT_LE(name.size(), 255u);
+        const ConversionResult result = ConvertFile(input, folder.file(name), {",", OutputEncoding::Utf8});
+        EXPECT_TRUE(result) << result.description;
+        EXPECT_EQ(ReadFile(folder.file(name)), kLines);
+        std::filesystem::remove(folder.file(name));
+    }
+    EXPECT_EQ(folder.listing(), "a.kml");
+}
+
 TEST(ConvertStream, FailingSinkGivesAWriteErrorAndNoCommit)
 {
     TempFolder folder;

@@ -399,4 +399,28 @@ TEST(PlacemarkTable, FailedParseWritesNothing)
     EXPECT_FALSE(output.committed());
 }
 
+// A placemark inside another waits for the outer one's row, with its record; at most 10,000 wait at
+// once, whether nested in one another or side by side inside one, while any number may follow one
+// another.
+TEST(PlacemarkTable, PlacemarksInsidePlacemarksAreBounded)
+{
+    const auto repeat = [](const std::string& text, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i) {
+            out += text;
+        }
+        return out;
+    };
+    const auto nested = [&](int depth) {
+        return Kml(repeat("<Placemark><name>n</name>", depth) + repeat("</Placemark>", depth));
+    };
+    const auto inside = [&](int count) { return Kml(Placemark(repeat(Placemark(""), count - 1))); };
+    const std::string refusal = "More than 10000 placemarks lie inside placemarks still open";
+    EXPECT_EQ(ConvertToTable(nested(10000)).rows.size(), 10000u);
+    EXPECT_EQ(ConvertToTable(nested(10001)).result.description, refusal);
+    EXPECT_EQ(ConvertToTable(inside(10000)).rows.size(), 10000u);
+    EXPECT_EQ(ConvertToTable(inside(10001)).result.description, refusal);
+    EXPECT_EQ(ConvertToTable(Kml(repeat(Placemark(""), 20000))).rows.size(), 20000u);
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The behaviours of libxml2 the reader relies on, one test each, so that an upgrade that changes one
 // fails here rather than in the output; and the reader's own handling of its input.
+#include "attribute_count_guard.h"
 #include "flattener.h"
 #include "input_source.h"
 #include "trickle_source.h"
@@ -223,6 +224,101 @@ TEST(HugeOptionLimits, UnterminatedSectionIsReportedByTheSecondReading)
     EXPECT_EQ(result.status, ConversionStatus::ParseError);
     EXPECT_THAT(result.description, ::testing::StartsWith("CData section not finished\n"));
 }
+
+// Only libxml2's fatal errors (well-formedness) refuse a document; a validity error or a warning
+// does not, as in any reader that does not validate. Each of these documents was refused once.
+struct ValidityCase
+{
+    const char* name;
+    std::string document;
+    const char* lines;
+};
+
+class ValidityErrors : public ::testing::TestWithParam<ValidityCase>
+{
+};
+
+TEST_P(ValidityErrors, AreIgnored)
+{
+    std::string output;
+    const ConversionResult result = FlattenString(GetParam().document, ",", output);
+    EXPECT_TRUE(result) << result.description;
+    EXPECT_EQ(output, GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ValidityErrors,
+    ::testing::Values(
+        ValidityCase{"RedefinedElement", "<!DOCTYPE a [<!ELEMENT a (#PCDATA)><!ELEMENT a (#PCDATA)>]><a>x</a>",
+                     "a,x\r\n"},
+        ValidityCase{"TwoIdAttributes", "<!DOCTYPE a [<!ATTLIST a i ID #IMPLIED j ID #IMPLIED>]><a>x</a>", "a,x\r\n"},
+        ValidityCase{"InvalidAttributeDefault", "<!DOCTYPE a [<!ATTLIST a n NMTOKEN '#bad'>]><a>x</a>", "a,x\r\n"},
+        ValidityCase{"UndeclaredEntityWithAnExternalSubset", "<!DOCTYPE a SYSTEM 'a.dtd'><a>&e;x<b>1</b></a>",
+                     "a,x\r\na,b,1\r\n"},
+        ValidityCase{"UndeclaredEntityAfterAnUnreadParameterEntity",
+                     "<!DOCTYPE a [<!ENTITY % p SYSTEM 'p.ent'> %p;]><a>&e;x</a>", "a,x\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// libxml2 takes time by the square of an element's attributes, so a document it reads may give an
+// element at most kMaxAttributes of them; equal signs and quotes anywhere else do not count. Every
+// document is declared Latin-1, so that libxml2 reads it, not our own scanner.
+std::string Attributes(std::size_t count)
+{
+    std::string attributes;
+    for (std::size_t i = 0; i < count; ++i) {
+        attributes += " a" + std::to_string(i) + "='v'";
+    }
+    return attributes;
+}
+
+struct AttributeCase
+{
+    const char* name;
+    std::string content; // after the XML declaration and a line end
+    bool refused;        // in the start tag of <b> on line 2
+};
+
+class AttributeLimit : public ::testing::TestWithParam<AttributeCase>
+{
+};
+
+TEST_P(AttributeLimit, HoldsForStartTagsOnly)
+{
+    std::string output;
+    const ConversionResult result =
+        FlattenString("<?xml version='1.0' encoding='ISO-8859-1'?>\n" + GetParam().content, ",", output);
+    if (GetParam().refused) {
+        EXPECT_EQ(result.description, "An element has more than 50000 attributes\n");
+        // Where libxml2 stopped, in the start tag.
+        EXPECT_EQ(result.line, 2);
+        EXPECT_GT(result.column, static_cast<long>(GetParam().content.find("<b") + 1));
+    } else {
+        EXPECT_TRUE(result) << result.description;
+    }
+}
+
+const std::string kManyEquals = "<c " + std::string(kMaxAttributes + 1, '=');
+const std::string kTrickyDocumentType = "<!DOCTYPE a [<!ENTITY e \"'>]\"><!-- ' ] > --><?p ' ] >?><!ELEMENT a ANY>]>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AttributeLimit,
+    ::testing::Values(
+        AttributeCase{"AtTheLimit", "<a><b" + Attributes(kMaxAttributes) + "/></a>", false},
+        AttributeCase{"OverTheLimit", "<a><b" + Attributes(kMaxAttributes + 1) + "/></a>", true},
+        AttributeCase{"EqualSignsInAValue",
+                      "<a><b x='>" + kManyEquals.substr(1) + "' y=\">" + kManyEquals.substr(1) + "\"/></a>", false},
+        AttributeCase{"EqualSignsInText", "<a>" + std::string(kMaxAttributes + 1, '=') + "</a>", false},
+        AttributeCase{"EqualSignsInAComment", "<a><!--" + kManyEquals + "--></a>", false},
+        AttributeCase{"EqualSignsInAProcessingInstruction", "<a><?p " + kManyEquals + "?></a>", false},
+        AttributeCase{"EqualSignsInCdata", "<a><![CDATA[" + kManyEquals + "]]></a>", false},
+        AttributeCase{"EqualSignsInTheDocumentType",
+                      "<!DOCTYPE a [<!ENTITY e '" + kManyEquals + "'><!--" + kManyEquals + "-->]><a/>", false},
+        AttributeCase{"AfterATrickyDocumentType",
+                      kTrickyDocumentType + "<a><b" + Attributes(kMaxAttributes + 1) + "/></a>", true},
+        AttributeCase{"AfterEndTagsAndComments",
+                      "<a><!-- <c --><?p <c?><![CDATA[<c]]><c></c><b" + Attributes(kMaxAttributes + 1) + "/></a>",
+                      true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A read that fails after the last byte: libxml2 takes the failure for the end of the input, so the
 // reader reports it itself.

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace plexaroute {
+
+// The most attributes one element may have in a document that libxml2 reads. libxml2 2.9 compares
+// each attribute of an element with every one before it, so an element with a million attributes
+// takes hours; no real file comes near this many.
+inline constexpr std::size_t kMaxAttributes = 50000;
+
+// Follows the bytes of a document on their way to libxml2 and counts the attributes of each start
+// tag, so that an element with too many is refused before libxml2 has read all of them. It knows
+// enough of XML to skip comments, processing instructions, CDATA sections, end tags, quoted values
+// and the document type declaration; it reads the bytes as ASCII and passes over NUL bytes, which
+// fits every encoding whose markup characters are ASCII bytes, UTF-16 and UTF-32 included.
+class AttributeCountGuard
+{
+public:
+    // False once a start tag in the bytes seen so far has more than kMaxAttributes attributes; then
+    // it must not be called again.
+    bool scan(std::string_view bytes);
+
+private:
+    enum class State
+    {
+        Content,
+        Open, // after "<"
+        Bang, // after "<!"
+        StartTag,
+        Value, // a quoted value in a start tag
+        EndTag,
+        Comment,
+        ProcessingInstruction,
+        Cdata,
+        DocumentType,
+        DocumentTypeValue
+    };
+
+    // The states most bytes are in, taken a run at a time; the others a byte at a time by step().
+    const char* skipStartTag(const char* at, const char* end);
+    const char* skipToClosingBracket(const char* at, const char* end);
+    void step(char c);
+    // Where a comment or processing instruction ends: the document type declaration or content.
+    State outside() const { return m_inDocumentType ? State::DocumentType : State::Content; }
+
+    State m_state = State::Content;
+    char m_quote = 0;
+    bool m_inDocumentType = false;
+    int m_subsetDepth = 0;
+    std::uint32_t m_lastBytes = 0; // the last bytes read one at a time, the latest lowest
+    std::size_t m_attributes = 0;
+    bool m_tooMany = false;
+};
+
+} // namespace plexaroute
