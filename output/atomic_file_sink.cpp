@@ -60,7 +60,9 @@ std::string TemporaryPathBeside(const std::string& path, unsigned attempt)
         }
         name.resize(cut);
     }
-    return GetFolderPath(path) + "." + name + suffix;
+    std::string temporary = GetFolderPath(path);
+    temporary.append(".").append(name).append(suffix);
+    return temporary;
 }
 
 } // namespace
