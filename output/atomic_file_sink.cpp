@@ -49,8 +49,9 @@ constexpr std::size_t kLongestName = 255;
 std::string TemporaryPathBeside(const std::string& path, unsigned attempt)
 {
     static std::atomic<unsigned> counter{0};
-    const std::string suffix =
-        "." + std::to_string(getpid()) + "-" + std::to_string(counter++) + "-" + std::to_string(attempt) + ".tmp";
+    std::string suffix = ".";
+    suffix.append(std::to_string(getpid())).append("-").append(std::to_string(counter++));
+    suffix.append("-").append(std::to_string(attempt)).append(".tmp");
     std::string name = GetFileName(path);
     const std::size_t room = kLongestName - 1 - suffix.size();
     if (name.size() > room) {
