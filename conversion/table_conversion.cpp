@@ -39,9 +39,7 @@ ConversionResult WriteTable(InputSource& input, ByteSink& output, const Conversi
         });
         encoder.flush();
         output.commit();
-        if (std::string notice = table.notice(); !notice.empty()) {
-            result.notices.push_back(std::move(notice));
-        }
+        result.notices = table.notices();
         return result;
     } catch (const WriteFailure& e) {
         return {ConversionStatus::WriteError, e.what()};

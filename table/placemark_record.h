@@ -36,6 +36,7 @@ struct PlacemarkRecord
     std::vector<std::string> fields; // by column after the fixed ones; the first fieldCount are in use
     std::size_t fieldCount = 0;
     std::unordered_map<std::string, unsigned> occurrences; // of each field, by kind and name
+    std::string unnamedField, unnamedFieldValue;           // of the open Data without a name: its displayName and value
 
     // Empties the record for the placemark numbered `placemarkNumber`.
     void reset(std::size_t placemarkNumber);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "placemark_table.h"
 
+#include "markup_writer.h"
 #include "xml_chars.h"
 
 #include <cstdint>
@@ -9,6 +10,7 @@ namespace plexaroute {
 namespace {
 
 constexpr std::uint32_t kNoRecord = static_cast<std::uint32_t>(-1);
+constexpr std::uint32_t kNamedAtItsEnd = static_cast<std::uint32_t>(-1); // a Data field named by its displayName
 constexpr std::string_view kFolderSeparator = " / ";
 
 // The value of the attribute `name` (without a prefix); empty when there is none.
@@ -37,7 +39,8 @@ enum class PlacemarkTable::Role : unsigned char
     Geometry,
     Boundary,
     Location,
-    Capture // an element whose own character data is a value
+    Capture, // an element whose own character data is a value
+    Markup   // an element inside a description, written back into it as XML
 };
 
 enum class PlacemarkTable::Capture : unsigned char
@@ -49,6 +52,7 @@ enum class PlacemarkTable::Capture : unsigned char
     Begin,
     End,
     FieldValue,
+    DisplayName,
     Coordinates,
     TrackCoord,
     Longitude,
@@ -64,7 +68,8 @@ struct PlacemarkTable::Frame
     bool outerBoundary = false;                  // Boundary
     std::uint32_t record = kNoRecord;            // the innermost open placemark
     std::uint32_t column = 0;                    // Data, and its FieldValue: the field's column
-    std::size_t captureStart = 0;                // Capture: where its character data starts
+    std::uint32_t tagLength = 0;                 // Markup: of its start tag
+    std::size_t captureStart = 0;                // Capture: where its character data starts; Markup: its start tag
 
     // A child of this element's, in the same placemark and geometry.
     Frame child(Role childRole) const
@@ -96,16 +101,28 @@ void PlacemarkTable::restart()
     m_capture.clear();
     m_containers.clear();
     m_firstWaiting = m_recordsUsed = m_placemarks = 0;
+    m_updateScope.restart();
     m_columns.restart();
     m_writer.restart();
 }
 
-void PlacemarkTable::startElement(std::string_view, std::string_view localName,
+void PlacemarkTable::startElement(std::string_view prefix, std::string_view localName,
                                   std::span<const XmlAttribute> attributes)
 {
     const Frame parent = m_frames.empty() ? Frame{} : m_frames.back();
+    m_updateScope.startElement(localName);
     Frame frame;
-    if (localName == "Placemark") {
+    if (m_updateScope.inside()) {
+        // frame stays an Other outside every placemark
+    } else if (parent.role == Role::Markup ||
+               (parent.role == Role::Capture && parent.capture == Capture::Description)) {
+        frame = parent.child(Role::Markup);
+        frame.captureStart = m_capture.size();
+        AppendStartTag(m_capture, prefix, localName, attributes);
+        frame.tagLength = static_cast<std::uint32_t>(m_capture.size() - frame.captureStart);
+        m_frames.push_back(frame);
+        return;
+    } else if (localName == "Placemark") {
         startPlacemark();
         frame.role = Role::Placemark;
         frame.record = static_cast<std::uint32_t>(m_recordsUsed - 1);
@@ -154,6 +171,9 @@ PlacemarkTable::Frame PlacemarkTable::childFrame(const Frame& parent, std::strin
     case Role::Data:
         if (localName == "value") {
             return parent.capturing(Capture::FieldValue);
+        }
+        if (localName == "displayName" && parent.column == kNamedAtItsEnd) {
+            return parent.capturing(Capture::DisplayName);
         }
         break;
     case Role::SchemaData:
@@ -261,19 +281,43 @@ PlacemarkTable::Frame PlacemarkTable::openGeometry(const Frame& parent, Geometry
     return frame;
 }
 
-// `frame`, an ExtendedData field's element, with the column the field's name and its count in the placemark give it.
+// `frame`, an ExtendedData field's element, with the column the field's name and its count in the
+// placemark give it. A Data without a name is named by its displayName, known only at its end.
 PlacemarkTable::Frame PlacemarkTable::withFieldColumn(Frame frame, char kind, std::span<const XmlAttribute> attributes)
 {
-    frame.column = static_cast<std::uint32_t>(
-        m_columns.fieldColumn(kind, NameAttribute(attributes), m_records[frame.record].occurrences));
+    const std::string_view name = NameAttribute(attributes);
+    PlacemarkRecord& record = m_records[frame.record];
+    if (kind == 'D' && name.empty()) {
+        frame.column = kNamedAtItsEnd;
+        record.unnamedField.clear();
+        record.unnamedFieldValue.clear();
+        return frame;
+    }
+    frame.column = static_cast<std::uint32_t>(m_columns.fieldColumn(kind, name, record.occurrences));
     return frame;
+}
+
+void PlacemarkTable::endUnnamedField(std::size_t record)
+{
+    PlacemarkRecord& placemark = m_records[record];
+    const std::size_t column = m_columns.fieldColumn('D', placemark.unnamedField, placemark.occurrences);
+    placemark.field(column).swap(placemark.unnamedFieldValue);
 }
 
 void PlacemarkTable::endElement()
 {
     const Frame frame = m_frames.back();
     m_frames.pop_back();
+    m_updateScope.endElement();
     switch (frame.role) {
+    case Role::Markup:
+        AppendEndTag(m_capture, frame.captureStart, frame.tagLength);
+        break;
+    case Role::Data:
+        if (frame.column == kNamedAtItsEnd) {
+            endUnnamedField(frame.record);
+        }
+        break;
     case Role::Capture:
         endCapture(frame, std::string_view(m_capture).substr(frame.captureStart));
         m_capture.resize(frame.captureStart);
@@ -302,8 +346,13 @@ void PlacemarkTable::endElement()
 
 void PlacemarkTable::text(std::string_view piece)
 {
-    if (!m_frames.empty() && m_frames.back().role == Role::Capture) {
+    if (m_frames.empty()) {
+        return;
+    }
+    if (m_frames.back().role == Role::Capture) {
         m_capture.append(piece);
+    } else if (m_frames.back().role == Role::Markup) {
+        AppendEscapedText(m_capture, piece);
     }
 }
 
@@ -336,7 +385,10 @@ void PlacemarkTable::endCapture(const Frame& frame, std::string_view value)
         record.end = TrimXmlBlanks(value);
         break;
     case Capture::FieldValue:
-        record.field(frame.column) = TrimXmlBlanks(value);
+        (frame.column == kNamedAtItsEnd ? record.unnamedFieldValue : record.field(frame.column)) = TrimXmlBlanks(value);
+        break;
+    case Capture::DisplayName:
+        record.unnamedField = TrimXmlBlanks(value);
         break;
     case Capture::Coordinates:
         record.readCoordinates(value, frame.geometry);
@@ -377,6 +429,18 @@ void PlacemarkTable::endPlacemark(std::size_t record)
     if (m_firstWaiting == m_recordsUsed) {
         m_firstWaiting = m_recordsUsed = 0;
     }
+}
+
+std::vector<std::string> PlacemarkTable::notices() const
+{
+    std::vector<std::string> notices;
+    if (std::string unreadable = m_writer.notice(); !unreadable.empty()) {
+        notices.push_back(std::move(unreadable));
+    }
+    if (m_placemarks == 0) {
+        notices.emplace_back("No placemarks.");
+    }
+    return notices;
 }
 
 std::string PlacemarkTable::folderPath() const

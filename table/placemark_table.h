@@ -4,6 +4,7 @@
 #include "placemark_record.h"
 #include "row_writer.h"
 #include "table_columns.h"
+#include "update_scope.h"
 #include "xml_events.h"
 
 #include <cstddef>
@@ -51,8 +52,9 @@ public:
     // The header row, quoted and joined like the rows, and its number of columns.
     std::string headerRow() const { return m_writer.headerRow(m_columns.headers()); }
     std::size_t columnCount() const { return m_columns.count(); }
-    // What the user should be told about placemarks whose coordinates cannot be read, or empty.
-    std::string notice() const { return m_writer.notice(); }
+    // What the user should be told of the table, one fact each: placemarks whose coordinates cannot
+    // be read, a document without placemarks.
+    std::vector<std::string> notices() const;
 
 private:
     struct Frame;
@@ -67,6 +69,7 @@ private:
     void endCapture(const Frame& frame, std::string_view value);
     void startPlacemark();
     void endPlacemark(std::size_t record);
+    void endUnnamedField(std::size_t record);
     std::string folderPath() const;
 
     std::deque<Frame> m_frames; // a deque: a deep document grows it without copying it
@@ -83,6 +86,7 @@ private:
     std::size_t m_firstWaiting = 0;
     std::size_t m_recordsUsed = 0;
     std::size_t m_placemarks = 0;
+    UpdateScope m_updateScope;
 
     TableColumns m_columns;
     RowWriter m_writer;

@@ -218,7 +218,24 @@ INSTANTIATE_TEST_SUITE_P(
                   "<k:kml xmlns:k='http://www.opengis.net/kml/2.2'><k:Folder><k:name>F</k:name><k:Placemark>"
                   "<k:name>p</k:name></k:Placemark></k:Folder></k:kml>",
                   {{{"name", "p"}, {"folder", "F"}}}},
-        TableCase{"NoPlacemarks", "<a><b>text</b></a>", {}}),
+        TableCase{"NoPlacemarks", "<a><b>text</b></a>", {}},
+        TableCase{"PlacemarksInsideUpdateEditAnotherDocument",
+                  "<kml xmlns='http://www.opengis.net/kml/2.2' xmlns:gx='http://www.google.com/kml/ext/2.2'>"
+                  "<NetworkLinkControl><Update><targetHref>a.kml</targetHref><Change><Placemark targetId='p1'>"
+                  "<name>Renamed</name></Placemark></Change><Create><Document targetId='d'>" +
+                      Placemark("<name>added</name>") +
+                      "</Document></Create><Delete><Placemark targetId='p2'/></Delete></Update>"
+                      "</NetworkLinkControl><Document><gx:Tour><gx:Playlist><gx:AnimatedUpdate><Update><Change>" +
+                      Placemark("<name>moved</name>") +
+                      "</Change></Update></gx:AnimatedUpdate></gx:Playlist>"
+                      "</gx:Tour>" +
+                      Placemark("<name>real</name>") + "</Document></kml>",
+                  {{{"name", "real"}}}},
+        TableCase{"MarkupInADescriptionIsKept",
+                  Kml(Placemark("<description>Open <b class='a&amp;\"b\"'>Mon-Fri</b> only<br/>x &amp; "
+                                "<i>1 &lt; 2<![CDATA[ & 3]]></i><p/></description>")),
+                  {{{"description", "Open <b class=\"a&amp;&quot;b&quot;\">Mon-Fri</b> only<br/>x & "
+                                    "<i>1 &lt; 2 &amp; 3</i><p/>"}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PlacemarkTable, ExtendedDataColumnsInOrderOfFirstAppearanceWithoutMerging)
@@ -293,6 +310,32 @@ TEST(PlacemarkTable, NoticeNamesTheFirstPlacemarkWithUnreadableCoordinates)
                   "wkt, longitude, latitude and altitude left empty. So are the rows of 1 more placemarks whose "
                   "coordinates cannot be read."});
     EXPECT_TRUE(ConvertToTable(Kml(Placemark("<Point><coordinates>1,2</coordinates></Point>"))).result.notices.empty());
+}
+
+TEST(PlacemarkTable, NoticeOfADocumentWithoutPlacemarks)
+{
+    const WrittenTable table = ConvertToTable("<rss><channel><title>t</title></channel></rss>");
+    ASSERT_TRUE(table.result);
+    EXPECT_EQ(table.bytes, "folder,name,description,timestamp,begin,end,geometry,longitude,latitude,altitude,wkt\r\n");
+    EXPECT_EQ(table.result.notices, std::vector<std::string>{"No placemarks."});
+}
+
+// A Data without a name is named by its displayName, written before or after its value.
+TEST(PlacemarkTable, UnnamedDataTakesItsDisplayName)
+{
+    const WrittenTable table = ConvertToTable(
+        Kml(Placemark("<ExtendedData><Data><displayName>Depth</displayName><value>4</value></Data><Data name=''>"
+                      "<value>5</value><displayName> Depth </displayName></Data><Data name='n'><displayName>N"
+                      "</displayName><value>6</value></Data></ExtendedData>") +
+            Placemark("<ExtendedData><Data><displayName>Depth</displayName><value>7</value></Data></ExtendedData>")));
+    ASSERT_TRUE(table.result);
+    EXPECT_EQ(std::vector<std::string>(table.header.begin() + 11, table.header.end()),
+              (std::vector<std::string>{"Depth", "Depth (2)", "n"}));
+    EXPECT_EQ(table.rows.at(0).at("Depth"), "4");
+    EXPECT_EQ(table.rows.at(0).at("Depth (2)"), "5");
+    EXPECT_EQ(table.rows.at(0).at("n"), "6");
+    EXPECT_EQ(table.rows.at(1).at("Depth"), "7");
+    EXPECT_EQ(table.rows.at(1).at("Depth (2)"), "");
 }
 
 TEST(PlacemarkTable, EncodingsOfTheTable)
