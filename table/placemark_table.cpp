@@ -434,9 +434,7 @@ void PlacemarkTable::endPlacemark(std::size_t record)
 std::vector<std::string> PlacemarkTable::notices() const
 {
     std::vector<std::string> notices;
-    if (std::string unreadable = m_writer.notice(); !unreadable.empty()) {
-        notices.push_back(std::move(unreadable));
-    }
+    m_writer.appendNotices(notices, m_columns.headers());
     if (m_placemarks == 0) {
         notices.emplace_back("No placemarks.");
     }

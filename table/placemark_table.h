@@ -52,8 +52,8 @@ public:
     // The header row, quoted and joined like the rows, and its number of columns.
     std::string headerRow() const { return m_writer.headerRow(m_columns.headers()); }
     std::size_t columnCount() const { return m_columns.count(); }
-    // What the user should be told of the table, one fact each: placemarks whose coordinates cannot
-    // be read, a document without placemarks.
+    // What the user should be told of the table, one fact each: placemarks whose geometry cannot be
+    // read, cells too long for a spreadsheet, a document without placemarks.
     std::vector<std::string> notices() const;
 
 private:

@@ -9,6 +9,29 @@
 namespace plexaroute {
 namespace {
 
+// Spreadsheet programs cut a cell longer than this many characters.
+constexpr std::size_t kSpreadsheetCellLimit = 32767;
+
+std::size_t CharacterCount(std::string_view utf8)
+{
+    std::size_t count = 0;
+    for (const char c : utf8) {
+        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }
+    return count;
+}
+
+// "Placemark 12 (\"Park\")", as notices name a placemark.
+std::string PlacemarkName(const PlacemarkRecord& record)
+{
+    return "Placemark " + std::to_string(record.number) + (record.name.empty() ? "" : " (\"" + record.name + "\")");
+}
+
+std::string_view FaultReason(GeometryFault fault)
+{
+    return fault == GeometryFault::ShortRing ? "a ring has fewer than four points" : "it has no outer boundary";
+}
+
 // The longitude, latitude and altitude columns of a geometry that is one point, else empty.
 std::array<std::string_view, 3> PointNumbers(const GeometryWkt& geometry)
 {
@@ -31,8 +54,10 @@ RowWriter::RowWriter(TableRowSink& rows, std::string_view delimiter) : m_rows(ro
 
 void RowWriter::restart()
 {
-    m_unreadable = 0;
+    m_unreadable = m_faulty = 0;
     m_firstUnreadable.clear();
+    m_firstFaulty.clear();
+    m_longCells.clear();
     m_rows.clear();
 }
 
@@ -41,7 +66,8 @@ void RowWriter::write(const PlacemarkRecord& record)
     const GeometryWkt& geometry = record.geometry;
     std::array<std::string_view, 3> point;
     m_wkt.clear();
-    if (!record.unreadable && !geometry.empty() && !geometry.isUnlocatedModel()) {
+    if (!record.unreadable && !geometry.empty() && !geometry.isUnlocatedModel() &&
+        geometry.fault() == GeometryFault::None) {
         geometry.writeWkt(m_wkt);
         point = PointNumbers(geometry);
     }
@@ -60,13 +86,25 @@ void RowWriter::write(const PlacemarkRecord& record)
     m_row.clear();
     std::size_t column = 0;
     for (const std::string_view value : fixed) {
+        countLongCell(column, value);
         appendField(m_row, column++, value);
     }
     for (std::size_t i = 0; i < record.fieldCount; ++i) {
+        countLongCell(column, record.fields[i]);
         appendField(m_row, column++, record.fields[i]);
     }
     m_rows.row(m_row, column);
     countUnreadable(record);
+}
+
+void RowWriter::countLongCell(std::size_t column, std::string_view value)
+{
+    if (value.size() > kSpreadsheetCellLimit && CharacterCount(value) > kSpreadsheetCellLimit) {
+        if (column >= m_longCells.size()) {
+            m_longCells.resize(column + 1);
+        }
+        ++m_longCells[column];
+    }
 }
 
 std::string RowWriter::headerRow(std::span<const std::string> headers) const
@@ -86,21 +124,36 @@ void RowWriter::appendField(std::string& row, std::size_t column, std::string_vi
 
 void RowWriter::countUnreadable(const PlacemarkRecord& record)
 {
+    const GeometryFault fault = record.geometry.fault();
+    if (!record.unreadable && fault != GeometryFault::None && m_faulty++ == 0) {
+        m_firstFaulty = PlacemarkName(record);
+        m_firstFaultReason = FaultReason(fault);
+    }
     if (record.unreadable && m_unreadable++ == 0) {
-        m_firstUnreadable = "Placemark " + std::to_string(record.number) +
-                            (record.name.empty() ? "" : " (\"" + record.name + "\")") +
-                            " has coordinates that cannot be read: \"" + record.unreadableText +
+        m_firstUnreadable = PlacemarkName(record) + " has coordinates that cannot be read: \"" + record.unreadableText +
                             "\". Its row is written with wkt, longitude, latitude and altitude left empty.";
     }
 }
 
-std::string RowWriter::notice() const
+void RowWriter::appendNotices(std::vector<std::string>& notices, std::span<const std::string> headers) const
 {
-    if (m_unreadable <= 1) {
-        return m_firstUnreadable;
+    if (m_unreadable == 1) {
+        notices.push_back(m_firstUnreadable);
+    } else if (m_unreadable > 1) {
+        notices.push_back(m_firstUnreadable + " So are the rows of " + std::to_string(m_unreadable - 1) +
+                          " more placemarks whose coordinates cannot be read.");
     }
-    return m_firstUnreadable + " So are the rows of " + std::to_string(m_unreadable - 1) +
-           " more placemarks whose coordinates cannot be read.";
+    if (m_faulty > 0) {
+        notices.push_back(m_firstFaulty + (m_faulty == 1 ? "" : " and " + std::to_string(m_faulty - 1) + " more") +
+                          ": a polygon cannot be read (" + std::string(m_firstFaultReason) + "); " +
+                          (m_faulty == 1 ? "its" : "their") + " geometry cells are left empty.");
+    }
+    for (std::size_t column = 0; column < m_longCells.size(); ++column) {
+        if (const std::size_t rows = m_longCells[column]; rows > 0) {
+            notices.push_back(std::to_string(rows) + (rows == 1 ? " row has a " : " rows have a ") + headers[column] +
+                              " cell longer than 32,767 characters; spreadsheet programs cut such cells.");
+        }
+    }
 }
 
 } // namespace plexaroute

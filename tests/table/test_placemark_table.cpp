@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
+#include "child_program.h"
 #include "csv_reader.h"
 #include "failing_byte_sink.h"
 #include "table_conversion.h"
+#include "temp_folder.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -12,6 +14,8 @@
 using namespace plexaroute;
 using plexaroute::testing::FailingByteSink;
 using plexaroute::testing::ReadCsv;
+using plexaroute::testing::RunProgram;
+using plexaroute::testing::TempFolder;
 
 namespace {
 
@@ -90,21 +94,39 @@ TEST_P(PlacemarkTables, HoldTheCells)
     }
 }
 
+// A Polygon of an outer ring and, when given, one inner ring, each of these coordinates.
+std::string Polygon(const std::string& outer, const std::string& inner = "")
+{
+    return "<Polygon><outerBoundaryIs><LinearRing><coordinates>" + outer +
+           "</coordinates></LinearRing></outerBoundaryIs>" +
+           (inner.empty() ? ""
+                          : "<innerBoundaryIs><LinearRing><coordinates>" + inner +
+                                "</coordinates></LinearRing></innerBoundaryIs>") +
+           "</Polygon>";
+}
+
 Cells Geometry(const char* type, const char* wkt, const char* longitude = "", const char* latitude = "",
                const char* altitude = "")
 {
     return {{"geometry", type}, {"wkt", wkt}, {"longitude", longitude}, {"latitude", latitude}, {"altitude", altitude}};
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Geometries, PlacemarkTables,
-    ::testing::Values(
+// Every geometry case; their Well-Known Text is also read by a GIS library below.
+std::vector<TableCase> GeometryCases()
+{
+    return {
         TableCase{"PointWithAltitude",
                   Kml(Placemark("<Point><coordinates>-122.0800,37.42,12</coordinates></Point>")),
                   {Geometry("Point", "POINT Z (-122.0800 37.42 12)", "-122.0800", "37.42", "12")}},
         TableCase{"PointWithoutAltitude",
                   Kml(Placemark("<Point><coordinates> 1.50,+2e3 </coordinates></Point>")),
-                  {Geometry("Point", "POINT (1.50 +2e3)", "1.50", "+2e3")}},
+                  {Geometry("Point", "POINT (1.50 2e3)", "1.50", "+2e3")}},
+        TableCase{"NumbersArePlainInWktOnly",
+                  Kml(Placemark("<Point><coordinates>+008.5155383,+48.2662716,768</coordinates></Point>") +
+                      Placemark("<LineString><coordinates>.5,-00.5,1 000,-.25e-3,2 1E5,+0.0,-0</coordinates>"
+                                "</LineString>")),
+                  {Geometry("Point", "POINT Z (8.5155383 48.2662716 768)", "+008.5155383", "+48.2662716", "768"),
+                   Geometry("LineString", "LINESTRING Z (0.5 -0.5 1, 0 -0.25e-3 2, 1E5 0.0 -0)")}},
         TableCase{"LineStringWithAnAltitudeMissingIsFlat",
                   Kml(Placemark("<LineString><coordinates>1,2,3\n4,5</coordinates></LineString>")),
                   {Geometry("LineString", "LINESTRING (1 2, 4 5)")}},
@@ -148,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                   Kml(Placemark("<MultiGeometry><Model><Location><longitude>1</longitude><latitude>2</latitude>"
                                 "<altitude>3</altitude></Location></Model><Model><Location><latitude>5</latitude>"
                                 "<longitude>4</longitude></Location></Model><Model/></MultiGeometry>")),
-                  {Geometry("MultiGeometry", "GEOMETRYCOLLECTION (POINT (1 2), POINT (4 5), POINT EMPTY)")}},
+                  {Geometry("MultiGeometry", "MULTIPOINT ((1 2), (4 5), EMPTY)")}},
         TableCase{"ModelWithoutLocation",
                   Kml(Placemark("<Model><Link><href>house.dae</href></Link></Model>")),
                   {Geometry("Model", "")}},
@@ -178,8 +200,48 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"name", "b"}, {"geometry", "LineString"}, {"wkt", ""}},
                    {{"name", "c"}, {"geometry", "Point"}, {"wkt", ""}, {"longitude", ""}},
                    {{"name", "d"}, {"geometry", "MultiGeometry"}, {"wkt", ""}},
-                   {{"name", "e"}, {"geometry", "Track"}, {"wkt", ""}}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+                   {{"name", "e"}, {"geometry", "Track"}, {"wkt", ""}}}},
+        TableCase{"RingsAreClosed",
+                  Kml(Placemark(Polygon("0,0 1,0 1,1", "2,2 3,2 3,3 2.0,2.00")) +
+                      Placemark(Polygon("0,0,1 1,0,1 1,1,1 0,0,2"))),
+                  {Geometry("Polygon", "POLYGON ((0 0, 1 0, 1 1, 0 0), (2 2, 3 2, 3 3, 2.0 2.00))"),
+                   Geometry("Polygon", "POLYGON Z ((0 0 1, 1 0 1, 1 1 1, 0 0 2, 0 0 1))")}},
+        TableCase{"UnreadablePolygonsKeepTheRow",
+                  Kml(Placemark("<name>a</name>" + Polygon("0,0 1,0 0,0")) +
+                      Placemark("<name>b</name>" + Polygon("0,0 1,0 1,1 0,0", "0,0 1,1")) +
+                      Placemark("<name>c</name><Polygon><innerBoundaryIs><LinearRing><coordinates>0,0 1,0 1,1 0,0"
+                                "</coordinates></LinearRing></innerBoundaryIs></Polygon>") +
+                      Placemark("<name>d</name><MultiGeometry>" + Polygon("0,0 1,0 1,1") + Polygon("5,5 6,6") +
+                                "</MultiGeometry>")),
+                  {{{"name", "a"}, {"geometry", "Polygon"}, {"wkt", ""}},
+                   {{"name", "b"}, {"geometry", "Polygon"}, {"wkt", ""}},
+                   {{"name", "c"}, {"geometry", "Polygon"}, {"wkt", ""}},
+                   {{"name", "d"}, {"geometry", "MultiGeometry"}, {"wkt", ""}}}},
+        TableCase{
+            "CollectionsOfOneKind",
+            Kml(Placemark("<MultiGeometry><Point><coordinates>1,2,3</coordinates></Point><MultiGeometry><Model>"
+                          "<Location><longitude>4</longitude><latitude>5</latitude><altitude>6</altitude></Location>"
+                          "</Model></MultiGeometry></MultiGeometry>") +
+                Placemark("<MultiGeometry><LineString><coordinates>1,2 3,4</coordinates></LineString><LinearRing>"
+                          "<coordinates>0,0 1,0 1,1 0,0</coordinates></LinearRing><MultiGeometry><gx:Track><gx:coord>"
+                          "5 6</gx:coord><gx:coord>7 8</gx:coord></gx:Track><gx:MultiTrack><gx:Track><gx:coord>9 9"
+                          "</gx:coord></gx:Track></gx:MultiTrack></MultiGeometry></MultiGeometry>") +
+                Placemark("<MultiGeometry>" + Polygon("0,0 1,0 1,1 0,0", "0.1,0.1 0.2,0.1 0.2,0.2") +
+                          "<MultiGeometry>" + Polygon("5,5 6,5 6,6 5,5") + "</MultiGeometry></MultiGeometry>") +
+                Placemark("<MultiGeometry><Point/><MultiGeometry/></MultiGeometry>") +
+                Placemark("<MultiGeometry><Point><coordinates>1,2</coordinates></Point>" + Polygon("0,0 1,0 1,1") +
+                          "</MultiGeometry>")),
+            {Geometry("MultiGeometry", "MULTIPOINT Z ((1 2 3), (4 5 6))"),
+             Geometry("MultiGeometry", "MULTILINESTRING ((1 2, 3 4), (0 0, 1 0, 1 1, 0 0), (5 6, 7 8), (9 9))"),
+             Geometry("MultiGeometry", "MULTIPOLYGON (((0 0, 1 0, 1 1, 0 0), (0.1 0.1, 0.2 0.1, 0.2 0.2, 0.1 0.1)), "
+                                       "((5 5, 6 5, 6 6, 5 5)))"),
+             Geometry("MultiGeometry", "MULTIPOINT EMPTY"),
+             Geometry("MultiGeometry", "GEOMETRYCOLLECTION (POINT (1 2), POLYGON ((0 0, 1 0, 1 1, 0 0)))")}},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Geometries, PlacemarkTables, ::testing::ValuesIn(GeometryCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, PlacemarkTables,
@@ -237,6 +299,26 @@ INSTANTIATE_TEST_SUITE_P(
                   {{{"description", "Open <b class=\"a&amp;&quot;b&quot;\">Mon-Fri</b> only<br/>x & "
                                     "<i>1 &lt; 2 &amp; 3</i><p/>"}}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The Well-Known Text of every geometry case, as written (not as expected), is read by GDAL, which
+// GIS programs use: it takes every geometry, as the type its keyword names, with its rings closed.
+TEST(PlacemarkTable, WktIsReadByAGisLibrary)
+{
+    std::string lines;
+    for (const TableCase& tableCase : GeometryCases()) {
+        for (const auto& row : ConvertToTable(tableCase.document).rows) {
+            if (!row.at("wkt").empty()) {
+                lines += row.at("wkt") + "\n";
+            }
+        }
+    }
+    const TempFolder folder;
+    const auto run = RunProgram({"/usr/bin/python3", PLEXAROUTE_CHECK_WKT_SCRIPT}, folder.write("wkt.txt", lines));
+    if (run.exitCode == 3) {
+        GTEST_SKIP() << "GDAL's Python bindings are missing (Debian package python3-gdal)";
+    }
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+}
 
 TEST(PlacemarkTable, ExtendedDataColumnsInOrderOfFirstAppearanceWithoutMerging)
 {
@@ -310,6 +392,46 @@ TEST(PlacemarkTable, NoticeNamesTheFirstPlacemarkWithUnreadableCoordinates)
                   "wkt, longitude, latitude and altitude left empty. So are the rows of 1 more placemarks whose "
                   "coordinates cannot be read."});
     EXPECT_TRUE(ConvertToTable(Kml(Placemark("<Point><coordinates>1,2</coordinates></Point>"))).result.notices.empty());
+}
+
+TEST(PlacemarkTable, NoticesOfPolygonsThatCannotBeRead)
+{
+    const auto notices = [](const std::string& body) { return ConvertToTable(Kml(body)).result.notices; };
+    EXPECT_EQ(notices(Placemark("<Point><coordinates>1,2</coordinates></Point>") +
+                      Placemark("<name>Park</name>" + Polygon("0,0 1,1")) + Placemark(Polygon("0,0 1,0 1,1 0,0")) +
+                      Placemark(Polygon("0,0 1,1 0,0")) +
+                      Placemark("<Polygon><innerBoundaryIs><LinearRing><coordinates>0,0 1,0 1,1 0,0</coordinates>"
+                                "</LinearRing></innerBoundaryIs></Polygon>")),
+              std::vector<std::string>{"Placemark 2 (\"Park\") and 2 more: a polygon cannot be read (a ring has fewer "
+                                       "than four points); their geometry cells are left empty."});
+    EXPECT_EQ(notices(Placemark("<Polygon><innerBoundaryIs><LinearRing><coordinates>0,0 1,0 1,1 0,0</coordinates>"
+                                "</LinearRing></innerBoundaryIs></Polygon>")),
+              std::vector<std::string>{"Placemark 1: a polygon cannot be read (it has no outer boundary); its "
+                                       "geometry cells are left empty."});
+}
+
+// Spreadsheet programs cut cells at 32,767 characters, not bytes.
+TEST(PlacemarkTable, NoticeOfCellsTooLongForASpreadsheet)
+{
+    std::string line;
+    for (int i = 0; i < 2000; ++i) {
+        line += "10.12345,20.12345 "; // 17 characters in wkt, and ", "
+    }
+    std::string twoByteCharacters;
+    for (int i = 0; i < 20000; ++i) {
+        twoByteCharacters += "\u00E9";
+    }
+    const std::string longLine = Placemark("<LineString><coordinates>" + line + "</coordinates></LineString>");
+    const WrittenTable table =
+        ConvertToTable(Kml(longLine + Placemark("<description>" + twoByteCharacters + "</description>") + longLine +
+                           Placemark("<ExtendedData><Data name='notes'><value>" + std::string(32768, 'n') +
+                                     "</value></Data></ExtendedData>")));
+    ASSERT_TRUE(table.result);
+    EXPECT_EQ(table.rows.at(0).at("wkt").size(), 38011u);
+    EXPECT_EQ(table.result.notices,
+              (std::vector<std::string>{
+                  "2 rows have a wkt cell longer than 32,767 characters; spreadsheet programs cut such cells.",
+                  "1 row has a notes cell longer than 32,767 characters; spreadsheet programs cut such cells."}));
 }
 
 TEST(PlacemarkTable, NoticeOfADocumentWithoutPlacemarks)
@@ -408,14 +530,17 @@ TEST(PlacemarkTable, DeeplyNestedGeometryCollection)
         open += "<MultiGeometry>";
         close += "</MultiGeometry>";
     }
-    const WrittenTable table =
-        ConvertToTable(Kml(Placemark(open + "<Point><coordinates>1,2</coordinates></Point>" + close)));
+    const WrittenTable table = ConvertToTable(
+        Kml(Placemark(open +
+                      "<Point><coordinates>1,2</coordinates></Point><LineString><coordinates>1,2 3,4</coordinates>"
+                      "</LineString>" +
+                      close)));
     ASSERT_TRUE(table.result) << table.result.description;
     std::string expected;
     for (int i = 0; i < kDepth; ++i) {
         expected += "GEOMETRYCOLLECTION (";
     }
-    expected += "POINT (1 2)" + std::string(kDepth, ')');
+    expected += "POINT (1 2), LINESTRING (1 2, 3 4)" + std::string(kDepth, ')');
     EXPECT_TRUE(table.rows.at(0).at("wkt") == expected);
 }
 

@@ -264,6 +264,24 @@ void CollectRows(const xmlNode* node, FieldColumns& columns, std::vector<Row>& r
     }
 }
 
+// The notices of cells longer than spreadsheet programs take: 32,767 characters, counted in UTF-8.
+std::vector<std::string> LongCellNotices(const std::vector<Row>& rows, const Row& headers)
+{
+    std::vector<std::string> notices;
+    for (std::size_t c = 0; c < headers.size(); ++c) {
+        const auto isLong = [c](const Row& row) {
+            return c < row.size() && std::count_if(row[c].begin(), row[c].end(), [](char byte) {
+                                         return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+                                     }) > 32767;
+        };
+        if (const auto count = std::count_if(rows.begin(), rows.end(), isLong); count > 0) {
+            notices.push_back(std::to_string(count) + (count == 1 ? " row has a " : " rows have a ") + headers[c] +
+                              " cell longer than 32,767 characters; spreadsheet programs cut such cells.");
+        }
+    }
+    return notices;
+}
+
 class SampleTables : public ::testing::TestWithParam<std::string>
 {
 };
@@ -285,7 +303,7 @@ TEST_P(SampleTables, MatchASecondReadingOfTheFile)
     const ConversionResult result =
         ConvertFile(input, folder.file("out.csv"), {";", OutputEncoding::Utf8, OutputFormat::Table});
     ASSERT_TRUE(result) << result.description;
-    EXPECT_TRUE(result.notices.empty());
+    EXPECT_EQ(result.notices, LongCellNotices(expected, columns.headers));
     const auto table = ReadCsv(ReadFile(folder.file("out.csv")), ";");
     ASSERT_EQ(table.fault, "");
     ASSERT_EQ(table.rows.size(), expected.size() + 1);
