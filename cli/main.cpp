@@ -159,8 +159,8 @@ int main(int argc, char** argv)
             "NOT EMPTY"));
     app.add_flag("--table", commandLine.table,
                  "One row per placemark with a header row, quoted as RFC 4180 has it: folder, name, description, "
-                 "timestamp, begin, end, geometry, longitude, latitude, altitude, wkt, then one column per "
-                 "ExtendedData field");
+                 "timestamp, begin, end, geometry, longitude, latitude, altitude, wkt, style, icon, line_color, "
+                 "fill_color, id, then one column per ExtendedData field");
     app.add_option("--encoding", commandLine.encoding,
                    "Output encoding: windows-1252 (default), utf-8, or utf-8-bom (UTF-8 with a byte-order mark, for "
                    "spreadsheet programs)")

@@ -32,9 +32,11 @@ ConversionResult WriteTable(InputSource& input, ByteSink& output, const Conversi
         for (std::size_t i = 0; i < table.columnCount(); ++i) {
             padding.append(options.delimiter);
         }
-        rows.replay([&](std::string_view fields, std::size_t columns) {
+        rows.replay([&](std::string_view fields, std::size_t columns, std::string_view late) {
             const std::size_t missing = table.columnCount() - columns;
-            encoder.line({fields, std::string_view(padding).substr(0, missing * options.delimiter.size()), kLineEnd},
+            const CompletedRow row = table.completeRow(fields, late);
+            encoder.line({row.before, row.cells, row.after,
+                          std::string_view(padding).substr(0, missing * options.delimiter.size()), kLineEnd},
                          LineKind::None);
         });
         encoder.flush();

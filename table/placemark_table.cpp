@@ -13,15 +13,30 @@ constexpr std::uint32_t kNoRecord = static_cast<std::uint32_t>(-1);
 constexpr std::uint32_t kNamedAtItsEnd = static_cast<std::uint32_t>(-1); // a Data field named by its displayName
 constexpr std::string_view kFolderSeparator = " / ";
 
-// The value of the attribute `name` (without a prefix); empty when there is none.
-std::string_view NameAttribute(std::span<const XmlAttribute> attributes)
+// The value of the attribute `localName` without a prefix; empty when there is none.
+std::string_view Attribute(std::span<const XmlAttribute> attributes, std::string_view localName)
 {
     for (const XmlAttribute& attribute : attributes) {
-        if (attribute.prefix.empty() && attribute.localName == "name") {
+        if (attribute.prefix.empty() && attribute.localName == localName) {
             return attribute.value;
         }
     }
     return {};
+}
+
+// The part of a style that a sub-style element gives, if any.
+std::optional<StylePart> StylePartOf(std::string_view localName)
+{
+    if (localName == "IconStyle") {
+        return StylePart::Icon;
+    }
+    if (localName == "LineStyle") {
+        return StylePart::LineColor;
+    }
+    if (localName == "PolyStyle") {
+        return StylePart::FillColor;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -39,8 +54,13 @@ enum class PlacemarkTable::Role : unsigned char
     Geometry,
     Boundary,
     Location,
-    Capture, // an element whose own character data is a value
-    Markup   // an element inside a description, written back into it as XML
+    Style,     // a Style: the placemark's own when in a placemark, else a shared one
+    SubStyle,  // its IconStyle, LineStyle or PolyStyle, the part in `column`
+    StyleIcon, // an IconStyle's Icon
+    StyleMap,  // a shared StyleMap
+    StylePair, // its Pair
+    Capture,   // an element whose own character data is a value
+    Markup     // an element inside a description, written back into it as XML
 };
 
 enum class PlacemarkTable::Capture : unsigned char
@@ -53,6 +73,12 @@ enum class PlacemarkTable::Capture : unsigned char
     End,
     FieldValue,
     DisplayName,
+    StyleUrl,
+    IconHref,
+    StyleColor,
+    PairKey,
+    PairStyleUrl,
+    TrackWhen,
     Coordinates,
     TrackCoord,
     Longitude,
@@ -102,6 +128,7 @@ void PlacemarkTable::restart()
     m_containers.clear();
     m_firstWaiting = m_recordsUsed = m_placemarks = 0;
     m_updateScope.restart();
+    m_styles.restart();
     m_columns.restart();
     m_writer.restart();
 }
@@ -126,6 +153,7 @@ void PlacemarkTable::startElement(std::string_view prefix, std::string_view loca
         startPlacemark();
         frame.role = Role::Placemark;
         frame.record = static_cast<std::uint32_t>(m_recordsUsed - 1);
+        m_records[frame.record].id = Attribute(attributes, "id");
     } else if (localName == "Document" || localName == "Folder") {
         m_containers.emplace_back();
         frame = parent.child(Role::Container);
@@ -144,7 +172,16 @@ PlacemarkTable::Frame PlacemarkTable::childFrame(const Frame& parent, std::strin
         if (localName == "name") {
             return parent.capturing(Capture::ContainerName, &m_containers.back().named);
         }
+        if (localName == "Style" || localName == "StyleMap") {
+            return sharedStyle(parent, localName, Attribute(attributes, "id"));
+        }
         break;
+    case Role::Style:
+    case Role::SubStyle:
+    case Role::StyleIcon:
+    case Role::StyleMap:
+    case Role::StylePair:
+        return styleChild(parent, localName);
     case Role::Placemark:
         return placemarkChild(parent, localName);
     case Role::TimeStamp:
@@ -215,13 +252,21 @@ PlacemarkTable::Frame PlacemarkTable::placemarkChild(const Frame& parent, std::s
         return parent.capturing(Capture::Description, &placemark.hasDescription);
     }
     if (localName == "TimeStamp") {
+        placemark.hasTimePrimitive = true;
         return parent.child(Role::TimeStamp);
     }
     if (localName == "TimeSpan") {
+        placemark.hasTimePrimitive = true;
         return parent.child(Role::TimeSpan);
     }
     if (localName == "ExtendedData") {
         return parent.child(Role::ExtendedData);
+    }
+    if (localName == "styleUrl") {
+        return parent.capturing(Capture::StyleUrl, &placemark.hasStyleUrl);
+    }
+    if (localName == "Style") {
+        return parent.child(Role::Style);
     }
     const std::optional<GeometryType> geometry = GeometryTypeOf(localName);
     if (geometry && placemark.geometryState == PlacemarkRecord::GeometryState::None) {
@@ -262,6 +307,9 @@ PlacemarkTable::Frame PlacemarkTable::geometryChild(const Frame& parent, std::st
         if (localName == "coord") {
             return parent.capturing(Capture::TrackCoord);
         }
+        if (localName == "when") {
+            return parent.capturing(Capture::TrackWhen);
+        }
         break;
     case GeometryType::Model:
         if (localName == "Location") {
@@ -281,11 +329,56 @@ PlacemarkTable::Frame PlacemarkTable::openGeometry(const Frame& parent, Geometry
     return frame;
 }
 
+// A Style or StyleMap outside placemarks, which placemarks name by its id.
+PlacemarkTable::Frame PlacemarkTable::sharedStyle(const Frame& parent, std::string_view localName, std::string_view id)
+{
+    Frame frame = parent.child(localName == "Style" ? Role::Style : Role::StyleMap);
+    frame.record = kNoRecord;
+    if (frame.role == Role::Style) {
+        m_styles.startStyle(id);
+    } else {
+        m_styles.startStyleMap(id);
+    }
+    return frame;
+}
+
+PlacemarkTable::Frame PlacemarkTable::styleChild(const Frame& parent, std::string_view localName)
+{
+    const auto part = static_cast<StylePart>(parent.column);
+    if (parent.role == Role::Style) {
+        if (const std::optional<StylePart> subStyle = StylePartOf(localName)) {
+            styleParts(parent).markPresent(*subStyle);
+            Frame frame = parent.child(Role::SubStyle);
+            frame.column = static_cast<std::uint32_t>(*subStyle);
+            return frame;
+        }
+    } else if (parent.role == Role::SubStyle && part == StylePart::Icon && localName == "Icon") {
+        return parent.child(Role::StyleIcon);
+    } else if (parent.role == Role::SubStyle && part != StylePart::Icon && localName == "color") {
+        return parent.capturing(Capture::StyleColor);
+    } else if (parent.role == Role::StyleIcon && localName == "href") {
+        return parent.capturing(Capture::IconHref);
+    } else if (parent.role == Role::StyleMap && localName == "Pair") {
+        m_pairKey.clear();
+        m_pairStyleUrl.clear();
+        return parent.child(Role::StylePair);
+    } else if (parent.role == Role::StylePair && (localName == "key" || localName == "styleUrl")) {
+        return parent.capturing(localName == "key" ? Capture::PairKey : Capture::PairStyleUrl);
+    }
+    return parent.child(Role::Other);
+}
+
+// The parts of the style a Style's element belongs to: the placemark's own, or a shared one.
+StyleParts& PlacemarkTable::styleParts(const Frame& frame)
+{
+    return frame.record == kNoRecord ? m_styles.definedParts() : m_records[frame.record].ownStyle;
+}
+
 // `frame`, an ExtendedData field's element, with the column the field's name and its count in the
 // placemark give it. A Data without a name is named by its displayName, known only at its end.
 PlacemarkTable::Frame PlacemarkTable::withFieldColumn(Frame frame, char kind, std::span<const XmlAttribute> attributes)
 {
-    const std::string_view name = NameAttribute(attributes);
+    const std::string_view name = Attribute(attributes, "name");
     PlacemarkRecord& record = m_records[frame.record];
     if (kind == 'D' && name.empty()) {
         frame.column = kNamedAtItsEnd;
@@ -316,6 +409,11 @@ void PlacemarkTable::endElement()
     case Role::Data:
         if (frame.column == kNamedAtItsEnd) {
             endUnnamedField(frame.record);
+        }
+        break;
+    case Role::StylePair:
+        if (m_pairKey == "normal") {
+            m_styles.setNormal(m_pairStyleUrl);
         }
         break;
     case Role::Capture:
@@ -363,9 +461,24 @@ void PlacemarkTable::cdata(std::string_view piece, bool)
 
 void PlacemarkTable::endCapture(const Frame& frame, std::string_view value)
 {
-    if (frame.capture == Capture::ContainerName) {
+    switch (frame.capture) {
+    case Capture::ContainerName:
         m_containers.back().name = TrimXmlBlanks(value);
         return;
+    case Capture::IconHref:
+        styleParts(frame).set(StylePart::Icon, TrimXmlBlanks(value));
+        return;
+    case Capture::StyleColor:
+        styleParts(frame).set(static_cast<StylePart>(frame.column), TrimXmlBlanks(value));
+        return;
+    case Capture::PairKey:
+        m_pairKey = TrimXmlBlanks(value);
+        return;
+    case Capture::PairStyleUrl:
+        m_pairStyleUrl = TrimXmlBlanks(value);
+        return;
+    default:
+        break;
     }
     PlacemarkRecord& record = m_records[frame.record];
     switch (frame.capture) {
@@ -389,6 +502,16 @@ void PlacemarkTable::endCapture(const Frame& frame, std::string_view value)
         break;
     case Capture::DisplayName:
         record.unnamedField = TrimXmlBlanks(value);
+        break;
+    case Capture::StyleUrl:
+        record.styleUrl = TrimXmlBlanks(value);
+        break;
+    case Capture::TrackWhen:
+        record.trackEnd = TrimXmlBlanks(value);
+        if (!record.hasTrackTime) {
+            record.trackBegin = record.trackEnd;
+            record.hasTrackTime = true;
+        }
         break;
     case Capture::Coordinates:
         record.readCoordinates(value, frame.geometry);

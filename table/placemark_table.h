@@ -3,6 +3,7 @@
 
 #include "placemark_record.h"
 #include "row_writer.h"
+#include "style_table.h"
 #include "table_columns.h"
 #include "update_scope.h"
 #include "xml_events.h"
@@ -15,14 +16,15 @@
 
 namespace plexaroute {
 
-// Receives the rows of a table as each is complete: its fields quoted and joined, without the
-// line end, and how many fields it holds (a row ends before the columns added after it).
+// Receives the rows of a table as each is read: its fields quoted and joined, without the line end,
+// how many fields it holds (a row ends before the columns added after it), and what the table
+// needs to complete it once the whole document is read (PlacemarkTable::completeRow).
 class TableRowSink
 {
 public:
     virtual ~TableRowSink() = default;
     // Throws WriteFailure when the row cannot be kept.
-    virtual void row(std::string_view fields, std::size_t columns) = 0;
+    virtual void row(std::string_view fields, std::size_t columns, std::string_view late) = 0;
     // Forgets every row kept so far: the table is being made again from the start.
     virtual void clear() = 0;
 };
@@ -52,6 +54,12 @@ public:
     // The header row, quoted and joined like the rows, and its number of columns.
     std::string headerRow() const { return m_writer.headerRow(m_columns.headers()); }
     std::size_t columnCount() const { return m_columns.count(); }
+    // A row as the sink received it, completed now that the document is read: the parts to write
+    // in order, valid until the next call.
+    CompletedRow completeRow(std::string_view fields, std::string_view late)
+    {
+        return m_writer.completeRow(fields, late, m_styles);
+    }
     // What the user should be told of the table, one fact each: placemarks whose geometry cannot be
     // read, cells too long for a spreadsheet, a document without placemarks.
     std::vector<std::string> notices() const;
@@ -66,6 +74,9 @@ private:
     Frame geometryChild(const Frame& parent, std::string_view localName);
     Frame openGeometry(const Frame& parent, GeometryType type, bool outerRing = false);
     Frame withFieldColumn(Frame frame, char kind, std::span<const XmlAttribute> attributes);
+    Frame sharedStyle(const Frame& parent, std::string_view localName, std::string_view id);
+    Frame styleChild(const Frame& parent, std::string_view localName);
+    StyleParts& styleParts(const Frame& frame);
     void endCapture(const Frame& frame, std::string_view value);
     void startPlacemark();
     void endPlacemark(std::size_t record);
@@ -87,6 +98,8 @@ private:
     std::size_t m_recordsUsed = 0;
     std::size_t m_placemarks = 0;
     UpdateScope m_updateScope;
+    StyleTable m_styles;
+    std::string m_pairKey, m_pairStyleUrl; // of the open Pair of a StyleMap
 
     TableColumns m_columns;
     RowWriter m_writer;

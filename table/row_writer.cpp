@@ -2,12 +2,18 @@
 #include "row_writer.h"
 
 #include "placemark_table.h"
+#include "style_table.h"
 #include "table_columns.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace plexaroute {
 namespace {
+
+// The columns whose cells wait for the end of the document: those of the style's parts, after `style`.
+constexpr std::size_t kFirstLateColumn = 12;
 
 // Spreadsheet programs cut a cell longer than this many characters.
 constexpr std::size_t kSpreadsheetCellLimit = 32767;
@@ -71,29 +77,36 @@ void RowWriter::write(const PlacemarkRecord& record)
         geometry.writeWkt(m_wkt);
         point = PointNumbers(geometry);
     }
-    const std::array<std::string_view, kFixedHeaders.size()> fixed = {record.folder,
-                                                                      record.name,
-                                                                      record.description,
-                                                                      record.timestamp,
-                                                                      record.begin,
-                                                                      record.end,
-                                                                      geometry.empty() ? std::string_view()
-                                                                                       : GeometryName(geometry.type()),
-                                                                      point[0],
-                                                                      point[1],
-                                                                      point[2],
-                                                                      m_wkt};
+    const bool trackTimes = !record.hasTimePrimitive;
+    const std::array<std::string_view, kFirstLateColumn> early = {record.folder,
+                                                                  record.name,
+                                                                  record.description,
+                                                                  record.timestamp,
+                                                                  trackTimes ? record.trackBegin : record.begin,
+                                                                  trackTimes ? record.trackEnd : record.end,
+                                                                  geometry.empty() ? std::string_view()
+                                                                                   : GeometryName(geometry.type()),
+                                                                  point[0],
+                                                                  point[1],
+                                                                  point[2],
+                                                                  m_wkt,
+                                                                  record.styleUrl};
     m_row.clear();
     std::size_t column = 0;
-    for (const std::string_view value : fixed) {
+    for (const std::string_view value : early) {
         countLongCell(column, value);
         appendField(m_row, column++, value);
     }
+    const std::uint64_t lateAt = m_row.size();
+    m_late.assign(reinterpret_cast<const char*>(&lateAt), sizeof lateAt);
+    StyleTable::appendPending(m_late, record.ownStyle, record.styleUrl);
+    column += kStylePartCount;
+    appendField(m_row, column++, record.id);
     for (std::size_t i = 0; i < record.fieldCount; ++i) {
         countLongCell(column, record.fields[i]);
         appendField(m_row, column++, record.fields[i]);
     }
-    m_rows.row(m_row, column);
+    m_rows.row(m_row, column, m_late);
     countUnreadable(record);
 }
 
@@ -105,6 +118,15 @@ void RowWriter::countLongCell(std::size_t column, std::string_view value)
         }
         ++m_longCells[column];
     }
+}
+
+CompletedRow RowWriter::completeRow(std::string_view fields, std::string_view late, const StyleTable& styles)
+{
+    std::uint64_t lateAt = 0;
+    std::memcpy(&lateAt, late.data(), sizeof lateAt);
+    m_cells.clear();
+    styles.appendCells(m_cells, late.substr(sizeof lateAt), m_fields);
+    return {fields.substr(0, lateAt), m_cells, fields.substr(lateAt)};
 }
 
 std::string RowWriter::headerRow(std::span<const std::string> headers) const

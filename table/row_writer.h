@@ -13,6 +13,13 @@
 namespace plexaroute {
 
 class TableRowSink; // where the table's rows go, declared with the table
+class StyleTable;
+
+// A row to write, in three parts.
+struct CompletedRow
+{
+    std::string_view before, cells, after;
+};
 
 // Turns each finished placemark into its row for the sink, and keeps count of what the user should
 // be told: placemarks whose coordinates or polygons cannot be read, cells too long for a spreadsheet.
@@ -25,6 +32,8 @@ public:
 
     // Throws WriteFailure when the sink cannot keep the row.
     void write(const PlacemarkRecord& record);
+    // A row the sink received with what it waited for: the cells of the shared styles in `styles`.
+    CompletedRow completeRow(std::string_view fields, std::string_view late, const StyleTable& styles);
     // The header row, quoted and joined like the rows.
     std::string headerRow(std::span<const std::string> headers) const;
     // Appends what the user should be told, one fact each; `headers` names the columns.
@@ -39,6 +48,8 @@ private:
     CsvFieldWriter m_fields;
     std::string m_row; // of the placemark being written, kept with m_wkt to reuse their memory row after row
     std::string m_wkt;
+    std::string m_late;  // of the row being written
+    std::string m_cells; // of the row being completed
 
     std::size_t m_unreadable = 0; // placemarks whose coordinates cannot be read
     std::string m_firstUnreadable;

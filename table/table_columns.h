@@ -12,9 +12,9 @@
 namespace plexaroute {
 
 // The columns every row starts with, in order.
-inline constexpr std::array<std::string_view, 11> kFixedHeaders = {"folder",   "name",     "description", "timestamp",
-                                                                   "begin",    "end",      "geometry",    "longitude",
-                                                                   "latitude", "altitude", "wkt"};
+inline constexpr std::array<std::string_view, 16> kFixedHeaders = {
+    "folder",   "name",     "description", "timestamp", "begin", "end",        "geometry",   "longitude",
+    "latitude", "altitude", "wkt",         "style",     "icon",  "line_color", "fill_color", "id"};
 
 // The names of the table's columns: the fixed ones, then one per ExtendedData field in the order
 // fields first appear. The nth field of a kind and name in a placemark has its own column, named

@@ -572,7 +572,7 @@ private slots:
                  qPrintable(shown[0].text));
         QCOMPARE(shown[1], Notice("Done."));
         const std::string table = ReadFile(window.file("t.csv"));
-        QVERIFY2(table.find(";P;;;;;Point;;;;\r\n") != std::string::npos, table.c_str());
+        QVERIFY2(table.find(";P;;;;;Point;;;;;;;;;\r\n") != std::string::npos, table.c_str());
     }
 
     void theChosenOptionsReachTheConversion_data()

@@ -293,6 +293,38 @@ INSTANTIATE_TEST_SUITE_P(
                       "</gx:Tour>" +
                       Placemark("<name>real</name>") + "</Document></kml>",
                   {{{"name", "real"}}}},
+        TableCase{
+            "StylesOwnThenSharedInAnyOrder",
+            Kml("<Style id='s'><IconStyle><Icon><href> pin.png </href></Icon></IconStyle><LineStyle><color>ff0000ff"
+                "</color></LineStyle></Style><Style id='s'><PolyStyle><color>second</color></PolyStyle></Style>"
+                "<StyleMap id='m'><Pair><key>highlight</key><styleUrl>#h</styleUrl></Pair><Pair><key>normal</key>"
+                "<styleUrl>#later</styleUrl></Pair></StyleMap><StyleMap id='mm'><Pair><key>normal</key><styleUrl>#m"
+                "</styleUrl></Pair></StyleMap><StyleMap id='a'><Pair><key>normal</key><styleUrl>#b</styleUrl></Pair>"
+                "</StyleMap><StyleMap id='b'><Pair><key>normal</key><styleUrl>#a</styleUrl></Pair></StyleMap>" +
+                Placemark("<name>shared</name><styleUrl>#s</styleUrl>") +
+                Placemark("<name>own first</name><styleUrl>#s</styleUrl><Style><LineStyle><color>own</color>"
+                          "</LineStyle><IconStyle/></Style>") +
+                Placemark("<name>map</name><styleUrl>#mm</styleUrl>") +
+                Placemark("<name>cycle</name><styleUrl>#a</styleUrl>") +
+                Placemark("<name>other file</name><styleUrl>other.kml#s</styleUrl>") +
+                "<Folder><Style id='later'><PolyStyle><color>7f00ff00</color></PolyStyle></Style></Folder>"),
+            {{{"name", "shared"}, {"style", "#s"}, {"icon", "pin.png"}, {"line_color", "ff0000ff"}, {"fill_color", ""}},
+             {{"name", "own first"}, {"style", "#s"}, {"icon", ""}, {"line_color", "own"}, {"fill_color", ""}},
+             {{"name", "map"}, {"style", "#mm"}, {"icon", ""}, {"line_color", ""}, {"fill_color", "7f00ff00"}},
+             {{"name", "cycle"}, {"style", "#a"}, {"icon", ""}, {"line_color", ""}, {"fill_color", ""}},
+             {{"name", "other file"}, {"style", "other.kml#s"}, {"icon", ""}, {"line_color", ""}, {"fill_color", ""}}}},
+        TableCase{
+            "TrackTimesAndId",
+            Kml("<Placemark id='t1'><gx:Track><when>2024-05-01T10:00:00Z</when><when>2024-05-01T10:07:00Z</when>"
+                "<gx:coord>1 2</gx:coord><gx:coord>1 3</gx:coord></gx:Track></Placemark>" +
+                Placemark("<gx:MultiTrack><gx:Track><when> a </when><when>b</when></gx:Track><gx:Track><when>c</when>"
+                          "<when>d</when></gx:Track></gx:MultiTrack>") +
+                Placemark("<TimeStamp><when>t</when></TimeStamp><gx:Track><when>a</when></gx:Track>") +
+                Placemark("<TimeSpan><begin>x</begin></TimeSpan><gx:Track><when>a</when><when>b</when></gx:Track>")),
+            {{{"id", "t1"}, {"timestamp", ""}, {"begin", "2024-05-01T10:00:00Z"}, {"end", "2024-05-01T10:07:00Z"}},
+             {{"id", ""}, {"begin", "a"}, {"end", "d"}},
+             {{"timestamp", "t"}, {"begin", ""}, {"end", ""}},
+             {{"begin", "x"}, {"end", ""}}}},
         TableCase{"MarkupInADescriptionIsKept",
                   Kml(Placemark("<description>Open <b class='a&amp;\"b\"'>Mon-Fri</b> only<br/>x &amp; "
                                 "<i>1 &lt; 2<![CDATA[ & 3]]></i><p/></description>")),
@@ -330,26 +362,18 @@ TEST(PlacemarkTable, ExtendedDataColumnsInOrderOfFirstAppearanceWithoutMerging)
                       "</Data><SchemaData><SimpleData name='kind'>k4</SimpleData></SchemaData><Data><value>unnamed"
                       "</value></Data></ExtendedData>")));
     ASSERT_TRUE(table.result) << table.result.description;
-    EXPECT_EQ(table.header, (std::vector<std::string>{"folder", "name", "description", "timestamp", "begin", "end",
-                                                      "geometry", "longitude", "latitude", "altitude", "wkt",
-                                                      "name (2)", "kind", "kind (2)", "kind (3)", ""}));
+    EXPECT_EQ(table.header, (std::vector<std::string>{"folder", "name",     "description", "timestamp",  "begin",
+                                                      "end",    "geometry", "longitude",   "latitude",   "altitude",
+                                                      "wkt",    "style",    "icon",        "line_color", "fill_color",
+                                                      "id",     "name (2)", "kind",        "kind (2)",   "kind (3)",
+                                                      ""}));
     ASSERT_EQ(table.rows.size(), 2u);
-    EXPECT_EQ(table.rows[0], (Cells{{"folder", ""},
-                                    {"name", "p1"},
-                                    {"description", ""},
-                                    {"timestamp", ""},
-                                    {"begin", ""},
-                                    {"end", ""},
-                                    {"geometry", ""},
-                                    {"longitude", ""},
-                                    {"latitude", ""},
-                                    {"altitude", ""},
-                                    {"wkt", ""},
-                                    {"name (2)", "v1"},
-                                    {"kind", "k1"},
-                                    {"kind (2)", ""},
-                                    {"kind (3)", ""},
-                                    {"", ""}}));
+    EXPECT_EQ(table.rows[0],
+              (Cells{{"folder", ""}, {"name", "p1"},     {"description", ""}, {"timestamp", ""},  {"begin", ""},
+                     {"end", ""},    {"geometry", ""},   {"longitude", ""},   {"latitude", ""},   {"altitude", ""},
+                     {"wkt", ""},    {"style", ""},      {"icon", ""},        {"line_color", ""}, {"fill_color", ""},
+                     {"id", ""},     {"name (2)", "v1"}, {"kind", "k1"},      {"kind (2)", ""},   {"kind (3)", ""},
+                     {"", ""}}));
     EXPECT_EQ(table.rows[1].at("kind"), "k4");
     EXPECT_EQ(table.rows[1].at("kind (2)"), "k2");
     EXPECT_EQ(table.rows[1].at("kind (3)"), "k3");
@@ -359,16 +383,17 @@ TEST(PlacemarkTable, ExtendedDataColumnsInOrderOfFirstAppearanceWithoutMerging)
 TEST(PlacemarkTable, HeaderOnlyAndQuotingInBytes)
 {
     EXPECT_EQ(ConvertToTable("<a/>").bytes, "folder,name,description,timestamp,begin,end,geometry,longitude,"
-                                            "latitude,altitude,wkt\r\n");
+                                            "latitude,altitude,wkt,style,icon,line_color,fill_color,id\r\n");
     EXPECT_EQ(ConvertToTable(Kml(Placemark("<ExtendedData><Data name='x '/><Data name=' y'/></ExtendedData>"))).bytes,
-              "folder,name,description,timestamp,begin,end,geometry,longitude,latitude,altitude,wkt,\"x \",\" y\"\r\n"
-              ",,,,,,,,,,,,\r\n");
+              "folder,name,description,timestamp,begin,end,geometry,longitude,latitude,altitude,wkt,style,icon,"
+              "line_color,fill_color,id,\"x \",\" y\"\r\n,,,,,,,,,,,,,,,,,\r\n");
     const WrittenTable table =
         ConvertToTable(Kml(Placemark("<name>a \"b\"</name><ExtendedData><Data name=' x;y'><value>1,5</value></Data>"
                                      "</ExtendedData><Point><coordinates>1,2</coordinates></Point>")),
                        "; ");
     EXPECT_EQ(table.bytes, "folder; name; description; timestamp; begin; end; geometry; longitude; latitude; altitude; "
-                           "wkt; \" x;y\"\r\n; \"a \"\"b\"\"\"; ; ; ; ; Point; 1; 2; ; \"POINT (1 2)\"; 1,5\r\n");
+                           "wkt; style; icon; line_color; fill_color; id; \" x;y\"\r\n; \"a \"\"b\"\"\"; ; ; ; ; "
+                           "Point; 1; 2; ; \"POINT (1 2)\"; ; ; ; ; ; 1,5\r\n");
 }
 
 TEST(PlacemarkTable, DelimiterCharactersOutsideAscii)
@@ -438,7 +463,8 @@ TEST(PlacemarkTable, NoticeOfADocumentWithoutPlacemarks)
 {
     const WrittenTable table = ConvertToTable("<rss><channel><title>t</title></channel></rss>");
     ASSERT_TRUE(table.result);
-    EXPECT_EQ(table.bytes, "folder,name,description,timestamp,begin,end,geometry,longitude,latitude,altitude,wkt\r\n");
+    EXPECT_EQ(table.bytes, "folder,name,description,timestamp,begin,end,geometry,longitude,latitude,altitude,wkt,"
+                           "style,icon,line_color,fill_color,id\r\n");
     EXPECT_EQ(table.result.notices, std::vector<std::string>{"No placemarks."});
 }
 
@@ -451,7 +477,7 @@ TEST(PlacemarkTable, UnnamedDataTakesItsDisplayName)
                       "</displayName><value>6</value></Data></ExtendedData>") +
             Placemark("<ExtendedData><Data><displayName>Depth</displayName><value>7</value></Data></ExtendedData>")));
     ASSERT_TRUE(table.result);
-    EXPECT_EQ(std::vector<std::string>(table.header.begin() + 11, table.header.end()),
+    EXPECT_EQ(std::vector<std::string>(table.header.begin() + 16, table.header.end()),
               (std::vector<std::string>{"Depth", "Depth (2)", "n"}));
     EXPECT_EQ(table.rows.at(0).at("Depth"), "4");
     EXPECT_EQ(table.rows.at(0).at("Depth (2)"), "5");
@@ -476,7 +502,7 @@ TEST(PlacemarkTable, EncodingsOfTheTable)
     EXPECT_EQ(header.result.description,
               "The character \"\u4E2D\" (U+4E2D) cannot be written in windows-1252; choose UTF-8 to write it. It "
               "comes from output line 1: folder,name,description,timestamp,begin,end,geometry,longitude,latitude,"
-              "altitude,wkt,\u4E2D");
+              "altitude,wkt,style,icon,line_color,fill_color,id,\u4E2D");
     EXPECT_EQ(header.bytes, "");
 }
 
@@ -486,16 +512,17 @@ std::string ManyPlacemarks()
     std::string body;
     const std::string description(200, 'd');
     for (int i = 0; i < 30000; ++i) {
-        body += Placemark("<name>p" + std::to_string(i) + "</name><description>" + description +
-                          "</description><ExtendedData><Data name='a'><value>" + std::to_string(i) +
+        body += Placemark("<name>p" + std::to_string(i) + "</name><styleUrl>#late</styleUrl><description>" +
+                          description + "</description><ExtendedData><Data name='a'><value>" + std::to_string(i) +
                           "</value></Data></ExtendedData>");
     }
     body += Placemark("<ExtendedData><Data name='late'><value>last</value></Data></ExtendedData>");
-    return Kml(body);
+    return Kml(body + "<Style id='late'><IconStyle><Icon><href>late.png</href></Icon></IconStyle></Style>");
 }
 
 // Rows beyond what the spool keeps in memory go through its temporary file; a column that first
-// appears after them still gets an empty cell in every earlier row.
+// appears after them still gets an empty cell in every earlier row, and a style defined after them
+// still gives them its cells.
 TEST(PlacemarkTable, ManyRowsAndALateColumn)
 {
     const WrittenTable table = ConvertToTable(ManyPlacemarks());
@@ -505,6 +532,7 @@ TEST(PlacemarkTable, ManyRowsAndALateColumn)
         EXPECT_EQ(table.rows[i].at("name"), std::string("p").append(std::to_string(i)));
         EXPECT_EQ(table.rows[i].at("a"), std::to_string(i));
         EXPECT_EQ(table.rows[i].at("late"), "");
+        EXPECT_EQ(table.rows[i].at("icon"), "late.png");
     }
     EXPECT_EQ(table.rows.back().at("late"), "last");
 }
