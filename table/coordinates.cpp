@@ -55,6 +55,9 @@ bool IsDecimalNumber(std::string_view text)
 // Whether AppendPlainNumbers would write `number` otherwise than it is written.
 bool IsPlain(std::string_view number)
 {
+    if (number[0] >= '1' && number[0] <= '9') {
+        return true; // the most common start, taken at once
+    }
     const std::size_t at = number[0] == '-' ? 1 : 0;
     return number[0] != '+' && at < number.size() && number[at] != '.' &&
            !(number[at] == '0' && at + 1 < number.size() && IsDigit(number[at + 1]));

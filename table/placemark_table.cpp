@@ -153,7 +153,9 @@ void PlacemarkTable::startElement(std::string_view prefix, std::string_view loca
         startPlacemark();
         frame.role = Role::Placemark;
         frame.record = static_cast<std::uint32_t>(m_recordsUsed - 1);
-        m_records[frame.record].id = Attribute(attributes, "id");
+        if (const std::string_view id = Attribute(attributes, "id"); !id.empty()) {
+            m_records[frame.record].id = id;
+        }
     } else if (localName == "Document" || localName == "Folder") {
         m_containers.emplace_back();
         frame = parent.child(Role::Container);
@@ -444,12 +446,13 @@ void PlacemarkTable::endElement()
 
 void PlacemarkTable::text(std::string_view piece)
 {
-    if (m_frames.empty()) {
+    // Capture and Markup are the last roles: one comparison passes over every other element's text.
+    if (m_frames.empty() || m_frames.back().role < Role::Capture) {
         return;
     }
     if (m_frames.back().role == Role::Capture) {
         m_capture.append(piece);
-    } else if (m_frames.back().role == Role::Markup) {
+    } else {
         AppendEscapedText(m_capture, piece);
     }
 }
@@ -547,7 +550,7 @@ void PlacemarkTable::endPlacemark(std::size_t record)
     m_records[record].done = true;
     // A placemark inside another waits for the row of the one that started first.
     while (m_firstWaiting < m_recordsUsed && m_records[m_firstWaiting].done) {
-        m_writer.write(m_records[m_firstWaiting++]);
+        m_writer.write(m_records[m_firstWaiting++], m_styles);
     }
     if (m_firstWaiting == m_recordsUsed) {
         m_firstWaiting = m_recordsUsed = 0;

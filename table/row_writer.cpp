@@ -67,7 +67,7 @@ void RowWriter::restart()
     m_rows.clear();
 }
 
-void RowWriter::write(const PlacemarkRecord& record)
+void RowWriter::write(const PlacemarkRecord& record, StyleTable& styles)
 {
     const GeometryWkt& geometry = record.geometry;
     std::array<std::string_view, 3> point;
@@ -97,9 +97,12 @@ void RowWriter::write(const PlacemarkRecord& record)
         countLongCell(column, value);
         appendField(m_row, column++, value);
     }
-    const std::uint64_t lateAt = m_row.size();
-    m_late.assign(reinterpret_cast<const char*>(&lateAt), sizeof lateAt);
-    StyleTable::appendPending(m_late, record.ownStyle, record.styleUrl);
+    m_late.clear();
+    if (!styles.appendCells(m_row, record.ownStyle, record.styleUrl, m_fields)) {
+        const std::uint64_t lateAt = m_row.size();
+        m_late.append(reinterpret_cast<const char*>(&lateAt), sizeof lateAt);
+        styles.appendPending(m_late, record.ownStyle, record.styleUrl);
+    }
     column += kStylePartCount;
     appendField(m_row, column++, record.id);
     for (std::size_t i = 0; i < record.fieldCount; ++i) {
@@ -120,12 +123,15 @@ void RowWriter::countLongCell(std::size_t column, std::string_view value)
     }
 }
 
-CompletedRow RowWriter::completeRow(std::string_view fields, std::string_view late, const StyleTable& styles)
+CompletedRow RowWriter::completeRow(std::string_view fields, std::string_view late, StyleTable& styles)
 {
+    if (late.empty()) {
+        return {fields, {}, {}};
+    }
     std::uint64_t lateAt = 0;
     std::memcpy(&lateAt, late.data(), sizeof lateAt);
     m_cells.clear();
-    styles.appendCells(m_cells, late.substr(sizeof lateAt), m_fields);
+    styles.appendPendingCells(m_cells, late.substr(sizeof lateAt), m_fields);
     return {fields.substr(0, lateAt), m_cells, fields.substr(lateAt)};
 }
 
@@ -141,7 +147,9 @@ std::string RowWriter::headerRow(std::span<const std::string> headers) const
 void RowWriter::appendField(std::string& row, std::size_t column, std::string_view value) const
 {
     row.append(column == 0 ? "" : m_fields.delimiter());
-    m_fields.appendField(row, value);
+    if (!value.empty()) {
+        m_fields.appendField(row, value);
+    }
 }
 
 void RowWriter::countUnreadable(const PlacemarkRecord& record)

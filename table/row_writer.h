@@ -30,10 +30,11 @@ public:
     // Forgets the placemarks counted so far, and empties the row sink.
     void restart();
 
-    // Throws WriteFailure when the sink cannot keep the row.
-    void write(const PlacemarkRecord& record);
-    // A row the sink received with what it waited for: the cells of the shared styles in `styles`.
-    CompletedRow completeRow(std::string_view fields, std::string_view late, const StyleTable& styles);
+    // Throws WriteFailure when the sink cannot keep the row. The cells of the placemark's style are
+    // written when `styles` knows them, else left for completeRow.
+    void write(const PlacemarkRecord& record, StyleTable& styles);
+    // A row the sink received with what it may have waited for: the cells of styles defined after it.
+    CompletedRow completeRow(std::string_view fields, std::string_view late, StyleTable& styles);
     // The header row, quoted and joined like the rows.
     std::string headerRow(std::span<const std::string> headers) const;
     // Appends what the user should be told, one fact each; `headers` names the columns.

@@ -10,6 +10,10 @@ namespace {
 // A StyleMap may name another StyleMap; a few steps reach any real style, and a cycle ends here.
 constexpr int kMaxStyleSteps = 8;
 
+// The first byte of a pending text for a placemark without a style of its own; else the byte's bits
+// mark the parts of its own style.
+constexpr char kSharedOnly = '\x80';
+
 void AppendText(std::string& out, std::string_view text)
 {
     const auto size = static_cast<std::uint32_t>(text.size());
@@ -40,10 +44,21 @@ void StyleParts::set(StylePart part, std::string_view value)
     values[static_cast<std::size_t>(part)] = value;
 }
 
+StylePartsView::StylePartsView(const StyleParts& parts) : present(parts.present)
+{
+    for (std::size_t part = 0; part < kStylePartCount; ++part) {
+        values[part] = parts.values[part];
+    }
+}
+
 void StyleTable::restart()
 {
     m_entries.clear();
     m_open = &m_discarded;
+    m_hasLast = false;
+    m_documentRead = false;
+    m_waitingUrls.clear();
+    m_waitingCells.clear();
 }
 
 void StyleTable::startStyle(std::string_view id)
@@ -58,6 +73,7 @@ void StyleTable::startStyleMap(std::string_view id)
 
 void StyleTable::start(std::string_view id, bool isMap)
 {
+    m_hasLast = false; // a style not defined before may be now
     m_discarded = {};
     m_open = &m_discarded;
     if (!id.empty()) {
@@ -69,47 +85,119 @@ void StyleTable::start(std::string_view id, bool isMap)
     }
 }
 
+bool StyleTable::appendCells(std::string& row, const StylePartsView& own, std::string_view styleUrl,
+                             const CsvFieldWriter& fields)
+{
+    const bool ownStyle = own.any();
+    if (!ownStyle && m_hasLast && styleUrl == m_lastStyleUrl) {
+        row.append(m_lastKnown ? std::string_view(m_lastCells) : std::string_view());
+        return m_lastKnown;
+    }
+    const Found found = styleNamed(styleUrl);
+    if (!found.complete && !m_documentRead) {
+        if (!ownStyle) {
+            m_lastStyleUrl = styleUrl;
+            m_hasLast = true;
+            m_lastKnown = false;
+            m_lastWaiting = kNotWaiting;
+        }
+        return false;
+    }
+    std::array<std::string_view, kStylePartCount> cells;
+    for (std::size_t part = 0; part < kStylePartCount; ++part) {
+        if (own.present[part]) {
+            cells[part] = own.values[part];
+        } else if (found.style && found.style->parts.present[part]) {
+            cells[part] = found.style->parts.values[part];
+        }
+    }
+    if (ownStyle) {
+        appendPartCells(row, cells, fields);
+        return true;
+    }
+    m_lastCells.clear();
+    appendPartCells(m_lastCells, cells, fields);
+    m_lastStyleUrl = styleUrl;
+    m_hasLast = m_lastKnown = true;
+    row.append(m_lastCells);
+    return true;
+}
+
+// The pending text: kSharedOnly and the number of the styleUrl among those waiting, or a byte whose
+// bits mark the parts of the placemark's own style, the values of those parts, and its styleUrl.
 void StyleTable::appendPending(std::string& pending, const StyleParts& own, std::string_view styleUrl)
 {
+    if (!own.any()) {
+        if (!(m_hasLast && styleUrl == m_lastStyleUrl && m_lastWaiting != kNotWaiting)) {
+            const auto [entry, added] =
+                m_waitingUrls.try_emplace(std::string(styleUrl), static_cast<std::uint32_t>(m_waitingUrls.size()));
+            m_lastWaiting = entry->second;
+        }
+        pending.push_back(kSharedOnly);
+        pending.append(reinterpret_cast<const char*>(&m_lastWaiting), sizeof m_lastWaiting);
+        return;
+    }
+    unsigned char ownParts = 0;
     for (std::size_t part = 0; part < kStylePartCount; ++part) {
-        pending.push_back(own.present[part] ? '1' : '0');
-        AppendText(pending, own.present[part] ? std::string_view(own.values[part]) : std::string_view());
+        ownParts |= own.present[part] ? 1U << part : 0U;
+    }
+    pending.push_back(static_cast<char>(ownParts));
+    for (std::size_t part = 0; part < kStylePartCount; ++part) {
+        if (own.present[part]) {
+            AppendText(pending, own.values[part]);
+        }
     }
     AppendText(pending, styleUrl);
 }
 
-void StyleTable::appendCells(std::string& row, std::string_view pending, const CsvFieldWriter& fields) const
+void StyleTable::appendPendingCells(std::string& row, std::string_view pending, const CsvFieldWriter& fields)
 {
-    std::array<std::string_view, kStylePartCount> cells;
-    std::array<bool, kStylePartCount> own{};
-    for (std::size_t part = 0; part < kStylePartCount; ++part) {
-        own[part] = pending[0] == '1';
-        pending.remove_prefix(1);
-        cells[part] = TakeText(pending);
-    }
-    const Entry* shared = styleNamed(TakeText(pending));
-    for (std::size_t part = 0; part < kStylePartCount; ++part) {
-        if (!own[part] && shared && shared->parts.present[part]) {
-            cells[part] = shared->parts.values[part];
+    if (!m_documentRead) {
+        m_documentRead = true;
+        m_hasLast = false;
+        m_waitingCells.resize(m_waitingUrls.size());
+        for (const auto& [styleUrl, number] : m_waitingUrls) {
+            appendCells(m_waitingCells[number], {}, styleUrl, fields);
         }
+    }
+    if (pending[0] == kSharedOnly) {
+        std::uint32_t number = 0;
+        std::memcpy(&number, pending.data() + 1, sizeof number);
+        row.append(m_waitingCells[number]);
+        return;
+    }
+    const auto ownParts = static_cast<unsigned char>(pending[0]);
+    pending.remove_prefix(1);
+    StylePartsView own;
+    for (std::size_t part = 0; part < kStylePartCount; ++part) {
+        own.present[part] = (ownParts & (1U << part)) != 0;
+        own.values[part] = own.present[part] ? TakeText(pending) : std::string_view();
+    }
+    appendCells(row, own, TakeText(pending), fields);
+}
+
+void StyleTable::appendPartCells(std::string& row, const std::array<std::string_view, kStylePartCount>& cells,
+                                 const CsvFieldWriter& fields)
+{
+    for (const std::string_view cell : cells) {
         row.append(fields.delimiter());
-        fields.appendField(row, cells[part]);
+        fields.appendField(row, cell);
     }
 }
 
-const StyleTable::Entry* StyleTable::styleNamed(std::string_view styleUrl) const
+StyleTable::Found StyleTable::styleNamed(std::string_view styleUrl) const
 {
     for (int step = 0; step < kMaxStyleSteps && styleUrl.starts_with('#'); ++step) {
         const auto found = m_entries.find(std::string(styleUrl.substr(1)));
         if (found == m_entries.end()) {
-            return nullptr;
+            return {nullptr, false};
         }
         if (!found->second.isMap) {
-            return &found->second;
+            return {&found->second, true};
         }
         styleUrl = found->second.normal;
     }
-    return nullptr;
+    return {};
 }
 
 } // namespace plexaroute

@@ -5,9 +5,11 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace plexaroute {
 
@@ -30,12 +32,25 @@ struct StyleParts
     void clear();
     void set(StylePart part, std::string_view value);
     void markPresent(StylePart part) { present[static_cast<std::size_t>(part)] = true; }
+    bool any() const { return present[0] || present[1] || present[2]; }
+};
+
+// The same, viewing values held elsewhere.
+struct StylePartsView
+{
+    std::array<std::string_view, kStylePartCount> values;
+    std::array<bool, kStylePartCount> present{};
+
+    StylePartsView() = default;
+    StylePartsView(const StyleParts& parts);
+    bool any() const { return present[0] || present[1] || present[2]; }
 };
 
 // The shared styles of a document (a Style or StyleMap with an id), by their id, as the document
 // defines them, in any order: when an id is defined twice, the first definition counts. A
-// placemark's parts are known only once the document is read, so a row keeps what it needs (its
-// own style and the id its styleUrl names) as a pending text, which `appendCells` resolves at the end.
+// placemark's cells are written with its row when every style its styleUrl leads to is defined by
+// then (a later definition cannot change them); otherwise the row keeps what they depend on (its
+// own style and its styleUrl) as a pending text, which `appendPendingCells` resolves at the end.
 class StyleTable
 {
 public:
@@ -48,11 +63,15 @@ public:
     // A StyleMap's pair for the key "normal": the styleUrl it names.
     void setNormal(std::string_view styleUrl) { m_open->normal = styleUrl; }
 
-    // Appends to `pending` what a placemark's cells depend on: its own style's parts, and the style
-    // its styleUrl names in this document.
-    static void appendPending(std::string& pending, const StyleParts& own, std::string_view styleUrl);
-    // Appends the cells of the parts for the `pending` text of a row, each after a delimiter.
-    void appendCells(std::string& row, std::string_view pending, const CsvFieldWriter& fields) const;
+    // Appends the cells of the parts, each after a delimiter, for a placemark's own style and its
+    // styleUrl; false, with nothing appended, when the styleUrl leads to an id not defined yet and
+    // the document is not read to its end.
+    bool appendCells(std::string& row, const StylePartsView& own, std::string_view styleUrl,
+                     const CsvFieldWriter& fields);
+    // Appends to `pending` what such a placemark's cells depend on.
+    void appendPending(std::string& pending, const StyleParts& own, std::string_view styleUrl);
+    // Appends the cells for a `pending` text; the document is read to its end.
+    void appendPendingCells(std::string& row, std::string_view pending, const CsvFieldWriter& fields);
 
 private:
     struct Entry
@@ -61,13 +80,32 @@ private:
         StyleParts parts;
         std::string normal;
     };
+    struct Found
+    {
+        const Entry* style = nullptr; // the shared Style, nullptr when there is none
+        bool complete = true;         // false when an id on the way is not defined
+    };
     void start(std::string_view id, bool isMap);
-    // The shared Style that `styleUrl` names, following StyleMaps to their normal style; nullptr when none.
-    const Entry* styleNamed(std::string_view styleUrl) const;
+    // The shared Style that `styleUrl` names in this document, following StyleMaps to their normal style.
+    Found styleNamed(std::string_view styleUrl) const;
+    static void appendPartCells(std::string& row, const std::array<std::string_view, kStylePartCount>& cells,
+                                const CsvFieldWriter& fields);
 
     std::unordered_map<std::string, Entry> m_entries;
     Entry m_discarded; // a definition without an id, or of an id defined before
     Entry* m_open = &m_discarded;
+    // Placemarks mostly share a few styles, one after another: the cells of the last styleUrl asked
+    // for by a placemark without a style of its own are kept.
+    std::string m_lastStyleUrl, m_lastCells;
+    bool m_hasLast = false;
+    bool m_lastKnown = false; // the last styleUrl's cells are known: m_lastCells holds them
+    bool m_documentRead = false;
+    // The styleUrls that placemarks without a style of their own wait for, numbered, and once the
+    // document is read, their cells by number.
+    static constexpr std::uint32_t kNotWaiting = static_cast<std::uint32_t>(-1);
+    std::unordered_map<std::string, std::uint32_t> m_waitingUrls;
+    std::uint32_t m_lastWaiting = kNotWaiting; // the number of the last styleUrl, when it waits
+    std::vector<std::string> m_waitingCells;
 };
 
 } // namespace plexaroute

@@ -12,26 +12,26 @@ namespace plexaroute {
 class UpdateScope
 {
 public:
+    // Outside an Update, an element costs one comparison of its name's length at most.
     void startElement(std::string_view localName)
     {
-        ++m_depth;
-        if (m_updateDepth == 0 && localName == "Update") {
-            m_updateDepth = m_depth;
+        if (m_depthInUpdate > 0) {
+            ++m_depthInUpdate;
+        } else if (localName == "Update") {
+            m_depthInUpdate = 1;
         }
     }
     void endElement()
     {
-        if (m_depth == m_updateDepth) {
-            m_updateDepth = 0;
+        if (m_depthInUpdate > 0) {
+            --m_depthInUpdate;
         }
-        --m_depth;
     }
-    bool inside() const { return m_updateDepth != 0; }
-    void restart() { m_depth = m_updateDepth = 0; }
+    bool inside() const { return m_depthInUpdate > 0; }
+    void restart() { m_depthInUpdate = 0; }
 
 private:
-    std::size_t m_depth = 0;       // of the element being read, the root's 1
-    std::size_t m_updateDepth = 0; // of the outermost open Update, 0 when none is open
+    std::size_t m_depthInUpdate = 0; // of the element being read below the outermost open Update, itself 1
 };
 
 } // namespace plexaroute
