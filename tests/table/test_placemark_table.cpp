@@ -307,12 +307,15 @@ INSTANTIATE_TEST_SUITE_P(
                 Placemark("<name>map</name><styleUrl>#mm</styleUrl>") +
                 Placemark("<name>cycle</name><styleUrl>#a</styleUrl>") +
                 Placemark("<name>other file</name><styleUrl>other.kml#s</styleUrl>") +
+                Placemark("<name>own, shared later</name><styleUrl>#m</styleUrl><Style><LineStyle><color>o</color>"
+                          "</LineStyle></Style>") +
                 "<Folder><Style id='later'><PolyStyle><color>7f00ff00</color></PolyStyle></Style></Folder>"),
             {{{"name", "shared"}, {"style", "#s"}, {"icon", "pin.png"}, {"line_color", "ff0000ff"}, {"fill_color", ""}},
              {{"name", "own first"}, {"style", "#s"}, {"icon", ""}, {"line_color", "own"}, {"fill_color", ""}},
              {{"name", "map"}, {"style", "#mm"}, {"icon", ""}, {"line_color", ""}, {"fill_color", "7f00ff00"}},
              {{"name", "cycle"}, {"style", "#a"}, {"icon", ""}, {"line_color", ""}, {"fill_color", ""}},
-             {{"name", "other file"}, {"style", "other.kml#s"}, {"icon", ""}, {"line_color", ""}, {"fill_color", ""}}}},
+             {{"name", "other file"}, {"style", "other.kml#s"}, {"icon", ""}, {"line_color", ""}, {"fill_color", ""}},
+             {{"name", "own, shared later"}, {"line_color", "o"}, {"fill_color", "7f00ff00"}}}},
         TableCase{
             "TrackTimesAndId",
             Kml("<Placemark id='t1'><gx:Track><when>2024-05-01T10:00:00Z</when><when>2024-05-01T10:07:00Z</when>"
