@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "table_conversion.h"
 
+#include "archive_links.h"
 #include "document_reader.h"
 #include "encoding_line_sink.h"
 #include "placemark_table.h"
@@ -22,6 +23,10 @@ ConversionResult WriteTable(InputSource& input, ByteSink& output, const Conversi
         EncodingLineSink encoder(output, options.encoding);
         RowSpool rows;
         PlacemarkTable table(rows, options.delimiter);
+        ArchiveLinks links(input);
+        if (!input.entryName().empty()) {
+            table.followLinks(&links);
+        }
         ConversionResult result = ReadDocument(input, table, progress, ParserFromEnvironment());
         if (!result) {
             return result;
@@ -42,6 +47,7 @@ ConversionResult WriteTable(InputSource& input, ByteSink& output, const Conversi
         encoder.flush();
         output.commit();
         result.notices = table.notices();
+        result.notices.insert(result.notices.end(), links.notices().begin(), links.notices().end());
         return result;
     } catch (const WriteFailure& e) {
         return {ConversionStatus::WriteError, e.what()};

@@ -59,6 +59,7 @@ enum class PlacemarkTable::Role : unsigned char
     StyleIcon, // an IconStyle's Icon
     StyleMap,  // a shared StyleMap
     StylePair, // its Pair
+    Link,      // a NetworkLink's Link or Url
     Capture,   // an element whose own character data is a value
     Markup     // an element inside a description, written back into it as XML
 };
@@ -78,6 +79,7 @@ enum class PlacemarkTable::Capture : unsigned char
     StyleColor,
     PairKey,
     PairStyleUrl,
+    LinkHref,
     TrackWhen,
     Coordinates,
     TrackCoord,
@@ -129,6 +131,9 @@ void PlacemarkTable::restart()
     m_firstWaiting = m_recordsUsed = m_placemarks = 0;
     m_updateScope.restart();
     m_styles.restart();
+    if (m_links) {
+        m_links->restart();
+    }
     m_columns.restart();
     m_writer.restart();
 }
@@ -156,8 +161,9 @@ void PlacemarkTable::startElement(std::string_view prefix, std::string_view loca
         if (const std::string_view id = Attribute(attributes, "id"); !id.empty()) {
             m_records[frame.record].id = id;
         }
-    } else if (localName == "Document" || localName == "Folder") {
+    } else if (localName == "Document" || localName == "Folder" || localName == "NetworkLink") {
         m_containers.emplace_back();
+        m_containers.back().link = localName == "NetworkLink";
         frame = parent.child(Role::Container);
     } else {
         frame = childFrame(parent, localName, attributes);
@@ -176,6 +182,14 @@ PlacemarkTable::Frame PlacemarkTable::childFrame(const Frame& parent, std::strin
         }
         if (localName == "Style" || localName == "StyleMap") {
             return sharedStyle(parent, localName, Attribute(attributes, "id"));
+        }
+        if (m_containers.back().link && (localName == "Link" || localName == "Url")) {
+            return parent.child(Role::Link);
+        }
+        break;
+    case Role::Link:
+        if (localName == "href") {
+            return parent.capturing(Capture::LinkHref);
         }
         break;
     case Role::Style:
@@ -434,6 +448,11 @@ void PlacemarkTable::endElement()
         m_records[frame.record].endLocation();
         break;
     case Role::Container:
+        if (m_links && m_containers.back().link && !m_containers.back().href.empty()) {
+            // The linked document's events arrive here, inside the link's folder.
+            const std::string href = m_containers.back().href;
+            m_links->follow(href, *this);
+        }
         m_containers.pop_back();
         break;
     case Role::Placemark:
@@ -479,6 +498,9 @@ void PlacemarkTable::endCapture(const Frame& frame, std::string_view value)
         return;
     case Capture::PairStyleUrl:
         m_pairStyleUrl = TrimXmlBlanks(value);
+        return;
+    case Capture::LinkHref:
+        m_containers.back().href = TrimXmlBlanks(value);
         return;
     default:
         break;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "document_links.h"
 #include "placemark_record.h"
 #include "row_writer.h"
 #include "style_table.h"
@@ -40,6 +41,9 @@ class PlacemarkTable : public XmlConsumer
 public:
     PlacemarkTable(TableRowSink& rows, std::string_view delimiter);
     ~PlacemarkTable() override;
+    // Follows the NetworkLinks of the document through `links`: a linked document's placemarks are
+    // read where the link stands, the link's name added to their folder path. Without, none is followed.
+    void followLinks(DocumentLinks* links) { m_links = links; }
 
     void startElement(std::string_view prefix, std::string_view localName,
                       std::span<const XmlAttribute> attributes) override;
@@ -90,8 +94,11 @@ private:
     {
         std::string name;
         bool named = false;
+        bool link = false; // a NetworkLink, and the href of its Link or Url
+        std::string href;
     };
-    std::vector<Container> m_containers; // the open Document and Folder elements
+    std::vector<Container> m_containers; // the open Document, Folder and NetworkLink elements
+    DocumentLinks* m_links = nullptr;
 
     std::deque<PlacemarkRecord> m_records; // [m_firstWaiting, m_recordsUsed) wait for their row; the rest are spare
     std::size_t m_firstWaiting = 0;
