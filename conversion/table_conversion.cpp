@@ -23,6 +23,7 @@ ConversionResult WriteTable(InputSource& input, ByteSink& output, const Conversi
         EncodingLineSink encoder(output, options.encoding);
         RowSpool rows;
         PlacemarkTable table(rows, options.delimiter);
+        table.readDescriptionFields(options.descriptionFields);
         ArchiveLinks links(input);
         if (!input.entryName().empty()) {
             table.followLinks(&links);

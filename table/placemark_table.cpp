@@ -568,6 +568,9 @@ void PlacemarkTable::startPlacemark()
 
 void PlacemarkTable::endPlacemark(std::size_t record)
 {
+    if (m_descriptionFields && !m_records[record].description.empty()) {
+        addDescriptionFields(m_records[record]);
+    }
     m_records[record].folder = folderPath();
     m_records[record].done = true;
     // A placemark inside another waits for the row of the one that started first.
@@ -576,6 +579,15 @@ void PlacemarkTable::endPlacemark(std::size_t record)
     }
     if (m_firstWaiting == m_recordsUsed) {
         m_firstWaiting = m_recordsUsed = 0;
+    }
+}
+
+void PlacemarkTable::addDescriptionFields(PlacemarkRecord& placemark)
+{
+    m_fieldsRead.clear();
+    ReadDescriptionFields(placemark.description, m_fieldsRead);
+    for (const auto& [name, value] : m_fieldsRead) {
+        placemark.field(m_columns.fieldColumn('H', name, placemark.occurrences)) = value;
     }
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "description_fields.h"
 #include "document_links.h"
 #include "placemark_record.h"
 #include "row_writer.h"
@@ -44,6 +45,9 @@ public:
     // Follows the NetworkLinks of the document through `links`: a linked document's placemarks are
     // read where the link stands, the link's name added to their folder path. Without, none is followed.
     void followLinks(DocumentLinks* links) { m_links = links; }
+    // Adds a column for each field a placemark's description holds in its HTML (ReadDescriptionFields),
+    // after the placemark's ExtendedData columns.
+    void readDescriptionFields(bool read) { m_descriptionFields = read; }
 
     void startElement(std::string_view prefix, std::string_view localName,
                       std::span<const XmlAttribute> attributes) override;
@@ -85,6 +89,7 @@ private:
     void startPlacemark();
     void endPlacemark(std::size_t record);
     void endUnnamedField(std::size_t record);
+    void addDescriptionFields(PlacemarkRecord& placemark);
     std::string folderPath() const;
 
     std::deque<Frame> m_frames; // a deque: a deep document grows it without copying it
@@ -99,6 +104,8 @@ private:
     };
     std::vector<Container> m_containers; // the open Document, Folder and NetworkLink elements
     DocumentLinks* m_links = nullptr;
+    bool m_descriptionFields = false;
+    std::vector<DescriptionField> m_fieldsRead; // of the last description, kept for its memory
 
     std::deque<PlacemarkRecord> m_records; // [m_firstWaiting, m_recordsUsed) wait for their row; the rest are spare
     std::size_t m_firstWaiting = 0;

@@ -28,7 +28,8 @@ public:
     void restart();
 
     // The column, counted after the fixed ones, of a field named `name` of `kind` ('D' for Data,
-    // 'S' for SimpleData); `occurrences` counts the fields of the placemark so far, this one too.
+    // 'S' for SimpleData, 'H' for a field in a description's HTML); `occurrences` counts the fields of the placemark so
+    // far, this one too.
     std::size_t fieldColumn(char kind, std::string_view name, std::unordered_map<std::string, unsigned>& occurrences);
 
     const std::vector<std::string>& headers() const { return m_headers; }

@@ -247,6 +247,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"-j 0 a.kml", 2, "--jobs"}, UsageCase{"--encoding latin9 a.kml", 2, "--encoding"},
                       UsageCase{"- a.kml", 2, "- (standard input) must be the only input."},
                       UsageCase{"-d '' a.kml", 2, "--delimiter: must not be empty"},
-                      UsageCase{"-o nowhere a.kml", 2, "Folder does not exist. Please select another folder.\n"}));
+                      UsageCase{"-o nowhere a.kml", 2, "Folder does not exist. Please select another folder.\n"},
+                      UsageCase{"--description-fields a.kml", 2, "--description-fields requires --table"},
+                      UsageCase{"--table --description-fields a.kml", 0, ""}));
 
 } // namespace

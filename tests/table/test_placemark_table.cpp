@@ -29,12 +29,12 @@ struct WrittenTable
 };
 
 WrittenTable ConvertToTable(const std::string& document, const std::string& delimiter = ",",
-                            OutputEncoding encoding = OutputEncoding::Utf8)
+                            OutputEncoding encoding = OutputEncoding::Utf8, bool descriptionFields = false)
 {
     FailingByteSink output(1 << 30);
     WrittenTable table;
     MemorySource input(document);
-    table.result = WriteTable(input, output, {delimiter, encoding, OutputFormat::Table});
+    table.result = WriteTable(input, output, {delimiter, encoding, OutputFormat::Table, descriptionFields});
     table.bytes = output.written();
     if (!table.result) {
         return table;
@@ -420,6 +420,44 @@ TEST(PlacemarkTable, NoticeNamesTheFirstPlacemarkWithUnreadableCoordinates)
                   "wkt, longitude, latitude and altitude left empty. So are the rows of 1 more placemarks whose "
                   "coordinates cannot be read."});
     EXPECT_TRUE(ConvertToTable(Kml(Placemark("<Point><coordinates>1,2</coordinates></Point>"))).result.notices.empty());
+}
+
+// The fields a description holds in its HTML, as desktop GIS programs and map-making sites write
+// them, become columns after the ExtendedData columns, only when asked for.
+TEST(PlacemarkTable, FieldsInDescriptionsAsColumns)
+{
+    const std::string document =
+        Kml(Placemark(
+                "<name>gis</name><description><![CDATA[<html><head><meta charset='windows-1252'></head><body>"
+                "<table><tr><td colspan='2'>Well 7</td></tr><tr><td><table><tr><th>Heat_Flow</th><td>  324\n"
+                "mW</td></tr></table></td><td>outer</td></tr><tr><td>name</td><td>x &amp; y</td></tr><tr><td>Caf\u00E9"
+                "</td><td>&lt;Null&gt;</td></tr><tr><td>a</td><td>b</td><td>c</td></tr><tr><td>k</td><td>1</td>"
+                "</tr><tr><td>k</td><td>2</td></tr><tr><td></td><td>no name</td></tr></table></body></html>]]>"
+                "</description><ExtendedData><Data name='ed'><value>e</value></Data></ExtendedData>") +
+            Placemark("<description><![CDATA[<b>Depth</b> = 12 m<br>Latitude: 46.1<p>Note: a:b</p>\n]]></description>"
+                      "<ExtendedData><Data name='late'><value>l</value></Data></ExtendedData>") +
+            Placemark("<description>Open daily\nDepth: 3</description>") +
+            Placemark("<description>" + std::string(65, 'n') + ": 1</description>") +
+            Placemark("<description><table><tr><td>k</td><td>inline</td></tr></table></description>"));
+    const WrittenTable table = ConvertToTable(document, ",", OutputEncoding::Utf8, true);
+    ASSERT_TRUE(table.result) << table.result.description;
+    EXPECT_EQ(std::vector<std::string>(table.header.begin() + 16, table.header.end()),
+              (std::vector<std::string>{"ed", "Heat_Flow", "name (2)", "Caf\u00E9", "k", "k (2)", "late", "Depth",
+                                        "Latitude", "Note"}));
+    ASSERT_EQ(table.rows.size(), 5u);
+    EXPECT_EQ(table.rows[0].at("Heat_Flow"), "324 mW");
+    EXPECT_EQ(table.rows[0].at("name (2)"), "x & y");
+    EXPECT_EQ(table.rows[0].at("Caf\u00E9"), "<Null>");
+    EXPECT_EQ(table.rows[0].at("k"), "1");
+    EXPECT_EQ(table.rows[0].at("k (2)"), "2");
+    EXPECT_EQ(table.rows[1].at("Depth"), "12 m");
+    EXPECT_EQ(table.rows[1].at("Latitude"), "46.1");
+    EXPECT_EQ(table.rows[1].at("Note"), "a:b");
+    EXPECT_EQ(table.rows[2].at("Depth"), "");
+    EXPECT_EQ(table.rows[4].at("k"), "inline");
+    EXPECT_EQ(table.rows[0].at("description").substr(0, 12), "<html><head>");
+
+    EXPECT_EQ(ConvertToTable(document).header.size(), 18u) << "off unless asked for";
 }
 
 TEST(PlacemarkTable, NoticesOfPolygonsThatCannotBeRead)
