@@ -66,7 +66,7 @@ enum class PlacemarkTable::Role : unsigned char
 
 enum class PlacemarkTable::Capture : unsigned char
 {
-    ContainerName,
+    // Values of the placemark being read.
     Name,
     Description,
     When,
@@ -75,17 +75,19 @@ enum class PlacemarkTable::Capture : unsigned char
     FieldValue,
     DisplayName,
     StyleUrl,
-    IconHref,
-    StyleColor,
-    PairKey,
-    PairStyleUrl,
-    LinkHref,
     TrackWhen,
     Coordinates,
     TrackCoord,
     Longitude,
     Latitude,
-    Altitude
+    Altitude,
+    // Values of a folder, a link or a shared style, last, so that one comparison finds them.
+    ContainerName,
+    IconHref,
+    StyleColor,
+    PairKey,
+    PairStyleUrl,
+    LinkHref
 };
 
 struct PlacemarkTable::Frame
@@ -483,27 +485,9 @@ void PlacemarkTable::cdata(std::string_view piece, bool)
 
 void PlacemarkTable::endCapture(const Frame& frame, std::string_view value)
 {
-    switch (frame.capture) {
-    case Capture::ContainerName:
-        m_containers.back().name = TrimXmlBlanks(value);
+    if (frame.capture >= Capture::ContainerName) {
+        endOuterCapture(frame, value);
         return;
-    case Capture::IconHref:
-        styleParts(frame).set(StylePart::Icon, TrimXmlBlanks(value));
-        return;
-    case Capture::StyleColor:
-        styleParts(frame).set(static_cast<StylePart>(frame.column), TrimXmlBlanks(value));
-        return;
-    case Capture::PairKey:
-        m_pairKey = TrimXmlBlanks(value);
-        return;
-    case Capture::PairStyleUrl:
-        m_pairStyleUrl = TrimXmlBlanks(value);
-        return;
-    case Capture::LinkHref:
-        m_containers.back().href = TrimXmlBlanks(value);
-        return;
-    default:
-        break;
     }
     PlacemarkRecord& record = m_records[frame.record];
     switch (frame.capture) {
@@ -553,6 +537,33 @@ void PlacemarkTable::endCapture(const Frame& frame, std::string_view value)
     case Capture::Altitude:
         record.altitude = TrimXmlBlanks(value);
         break;
+    default:
+        break;
+    }
+}
+
+// The value of a folder, a link or a shared style.
+void PlacemarkTable::endOuterCapture(const Frame& frame, std::string_view value)
+{
+    switch (frame.capture) {
+    case Capture::ContainerName:
+        m_containers.back().name = TrimXmlBlanks(value);
+        return;
+    case Capture::IconHref:
+        styleParts(frame).set(StylePart::Icon, TrimXmlBlanks(value));
+        return;
+    case Capture::StyleColor:
+        styleParts(frame).set(static_cast<StylePart>(frame.column), TrimXmlBlanks(value));
+        return;
+    case Capture::PairKey:
+        m_pairKey = TrimXmlBlanks(value);
+        return;
+    case Capture::PairStyleUrl:
+        m_pairStyleUrl = TrimXmlBlanks(value);
+        return;
+    case Capture::LinkHref:
+        m_containers.back().href = TrimXmlBlanks(value);
+        return;
     default:
         break;
     }

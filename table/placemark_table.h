@@ -86,6 +86,7 @@ private:
     Frame styleChild(const Frame& parent, std::string_view localName);
     StyleParts& styleParts(const Frame& frame);
     void endCapture(const Frame& frame, std::string_view value);
+    void endOuterCapture(const Frame& frame, std::string_view value);
     void startPlacemark();
     void endPlacemark(std::size_t record);
     void endUnnamedField(std::size_t record);
