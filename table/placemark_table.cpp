@@ -4,6 +4,7 @@
 #include "markup_writer.h"
 #include "xml_chars.h"
 
+#include <array>
 #include <cstdint>
 
 namespace plexaroute {
@@ -66,21 +67,21 @@ enum class PlacemarkTable::Role : unsigned char
 
 enum class PlacemarkTable::Capture : unsigned char
 {
-    // Values of the placemark being read.
+    // Values of the placemark being read: first those kept as texts of its record (kRecordTexts).
     Name,
     Description,
     When,
     Begin,
     End,
-    FieldValue,
     DisplayName,
     StyleUrl,
-    TrackWhen,
-    Coordinates,
-    TrackCoord,
     Longitude,
     Latitude,
     Altitude,
+    FieldValue,
+    TrackWhen,
+    Coordinates,
+    TrackCoord,
     // Values of a folder, a link or a shared style, last, so that one comparison finds them.
     ContainerName,
     IconHref,
@@ -483,6 +484,13 @@ void PlacemarkTable::cdata(std::string_view piece, bool)
     text(piece);
 }
 
+// The texts of a record that the captures from Name to Altitude keep, trimmed, in their order.
+constexpr std::array<std::string PlacemarkRecord::*, 10> kRecordTexts = {
+    &PlacemarkRecord::name,     &PlacemarkRecord::description, &PlacemarkRecord::timestamp,
+    &PlacemarkRecord::begin,    &PlacemarkRecord::end,         &PlacemarkRecord::unnamedField,
+    &PlacemarkRecord::styleUrl, &PlacemarkRecord::longitude,   &PlacemarkRecord::latitude,
+    &PlacemarkRecord::altitude};
+
 void PlacemarkTable::endCapture(const Frame& frame, std::string_view value)
 {
     if (frame.capture >= Capture::ContainerName) {
@@ -490,30 +498,13 @@ void PlacemarkTable::endCapture(const Frame& frame, std::string_view value)
         return;
     }
     PlacemarkRecord& record = m_records[frame.record];
+    if (frame.capture <= Capture::Altitude) {
+        record.*kRecordTexts[static_cast<std::size_t>(frame.capture)] = TrimXmlBlanks(value);
+        return;
+    }
     switch (frame.capture) {
-    case Capture::Name:
-        record.name = TrimXmlBlanks(value);
-        break;
-    case Capture::Description:
-        record.description = TrimXmlBlanks(value);
-        break;
-    case Capture::When:
-        record.timestamp = TrimXmlBlanks(value);
-        break;
-    case Capture::Begin:
-        record.begin = TrimXmlBlanks(value);
-        break;
-    case Capture::End:
-        record.end = TrimXmlBlanks(value);
-        break;
     case Capture::FieldValue:
         (frame.column == kNamedAtItsEnd ? record.unnamedFieldValue : record.field(frame.column)) = TrimXmlBlanks(value);
-        break;
-    case Capture::DisplayName:
-        record.unnamedField = TrimXmlBlanks(value);
-        break;
-    case Capture::StyleUrl:
-        record.styleUrl = TrimXmlBlanks(value);
         break;
     case Capture::TrackWhen:
         record.trackEnd = TrimXmlBlanks(value);
@@ -527,15 +518,6 @@ void PlacemarkTable::endCapture(const Frame& frame, std::string_view value)
         break;
     case Capture::TrackCoord:
         record.readTrackCoordinate(value);
-        break;
-    case Capture::Longitude:
-        record.longitude = TrimXmlBlanks(value);
-        break;
-    case Capture::Latitude:
-        record.latitude = TrimXmlBlanks(value);
-        break;
-    case Capture::Altitude:
-        record.altitude = TrimXmlBlanks(value);
         break;
     default:
         break;
