@@ -19,7 +19,7 @@ struct ControlPlace
 };
 
 // The window's client area in twips.
-inline constexpr QSize kFormTwips{8040, 8605};
+inline constexpr QSize kFormTwips{8040, 8935};
 
 const std::vector<ControlPlace>& FormLayout();
 

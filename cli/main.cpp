@@ -38,6 +38,7 @@ struct CommandLine
     std::string delimiter = "comma";
     std::string encoding = "windows-1252";
     bool table = false;
+    bool descriptionFields = false;
     bool recursive = false;
     std::string extensions = "kml,kmz";
     unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
@@ -185,10 +186,15 @@ int main(int argc, char** argv)
         ->check(CLI::Validator(
             [](const std::string& text) { return text.empty() ? std::string("must not be empty") : std::string(); },
             "NOT EMPTY"));
-    app.add_flag("--table", commandLine.table,
-                 "One row per placemark with a header row, quoted as RFC 4180 has it: folder, name, description, "
-                 "timestamp, begin, end, geometry, longitude, latitude, altitude, wkt, then one column per "
-                 "ExtendedData field");
+    CLI::Option* table =
+        app.add_flag("--table", commandLine.table,
+                     "One row per placemark with a header row, quoted as RFC 4180 has it: folder, name, description, "
+                     "timestamp, begin, end, geometry, longitude, latitude, altitude, wkt, style, icon, line_color, "
+                     "fill_color, id, then one column per ExtendedData field");
+    app.add_flag("--description-fields", commandLine.descriptionFields,
+                 "With --table: the fields a description holds in its HTML (table rows of two cells, or lines "
+                 "\"name: value\" or \"name = value\") as columns too, after the ExtendedData columns")
+        ->needs(table);
     app.add_option("--encoding", commandLine.encoding,
                    "Output encoding: windows-1252 (default), utf-8, or utf-8-bom (UTF-8 with a byte-order mark, for "
                    "spreadsheet programs)")
@@ -225,6 +231,7 @@ int main(int argc, char** argv)
         return kUsageError;
     }
     const ConversionOptions options{DelimiterText(commandLine.delimiter), kEncodingNames.at(commandLine.encoding),
-                                    commandLine.table ? OutputFormat::Table : OutputFormat::Flattened};
+                                    commandLine.table ? OutputFormat::Table : OutputFormat::Flattened,
+                                    commandLine.descriptionFields};
     return standardInput ? ConvertStandardInput(options) : ConvertFiles(commandLine, options);
 }

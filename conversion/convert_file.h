@@ -27,6 +27,7 @@ struct ConversionOptions
     std::string delimiter = ",";                           // between path parts and before each value
     OutputEncoding encoding = OutputEncoding::Windows1252; // of the output file
     OutputFormat format = OutputFormat::Flattened;         // of the output file
+    bool descriptionFields = false;                        // the table: fields in descriptions as columns too
 };
 
 // Converts one input file into `outputPath`, replacing it only when the whole output is written.

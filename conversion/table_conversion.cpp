@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "table_conversion.h"
 
+#include "archive_links.h"
 #include "document_reader.h"
 #include "encoding_line_sink.h"
 #include "placemark_table.h"
@@ -22,6 +23,11 @@ ConversionResult WriteTable(InputSource& input, ByteSink& output, const Conversi
         EncodingLineSink encoder(output, options.encoding);
         RowSpool rows;
         PlacemarkTable table(rows, options.delimiter);
+        table.readDescriptionFields(options.descriptionFields);
+        ArchiveLinks links(input);
+        if (!input.entryName().empty()) {
+            table.followLinks(&links);
+        }
         ConversionResult result = ReadDocument(input, table, progress, ParserFromEnvironment());
         if (!result) {
             return result;
@@ -32,16 +38,17 @@ ConversionResult WriteTable(InputSource& input, ByteSink& output, const Conversi
         for (std::size_t i = 0; i < table.columnCount(); ++i) {
             padding.append(options.delimiter);
         }
-        rows.replay([&](std::string_view fields, std::size_t columns) {
+        rows.replay([&](std::string_view fields, std::size_t columns, std::string_view late) {
             const std::size_t missing = table.columnCount() - columns;
-            encoder.line({fields, std::string_view(padding).substr(0, missing * options.delimiter.size()), kLineEnd},
+            const CompletedRow row = table.completeRow(fields, late);
+            encoder.line({row.before, row.cells, row.after,
+                          std::string_view(padding).substr(0, missing * options.delimiter.size()), kLineEnd},
                          LineKind::None);
         });
         encoder.flush();
         output.commit();
-        if (std::string notice = table.notice(); !notice.empty()) {
-            result.notices.push_back(std::move(notice));
-        }
+        result.notices = table.notices();
+        result.notices.insert(result.notices.end(), links.notices().begin(), links.notices().end());
         return result;
     } catch (const WriteFailure& e) {
         return {ConversionStatus::WriteError, e.what()};

@@ -13,7 +13,8 @@ namespace plexaroute {
 // and encoding, CR LF after every row, and commits it. The header comes first but is known only
 // after the last placemark, so the rows wait in a RowSpool meanwhile: the input is read once, and
 // nothing reaches `output` before it has been read to its end. `progress` follows that reading.
-// The result's notice tells of placemarks whose coordinates cannot be read.
+// The result's notices tell what the user should know of the table (PlacemarkTable::notices) and of
+// the documents of the same KMZ archive that the document links to (ArchiveLinks).
 ConversionResult WriteTable(InputSource& input, ByteSink& output, const ConversionOptions& options,
                             ProgressObserver* progress = nullptr);
 

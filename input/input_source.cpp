@@ -192,4 +192,9 @@ FileSource::~FileSource()
     ::close(m_ownedDescriptor);
 }
 
+std::unique_ptr<InputSource> InputSource::openEntry(const std::string&) const
+{
+    throw InputFailure("The document is not in an archive");
+}
+
 } // namespace plexaroute

@@ -4,6 +4,7 @@
 #include "conversion_result.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -41,6 +42,11 @@ public:
     std::uint64_t bytesRead() const { return m_bytesRead; }
     // The input's size in bytes, 0 when unknown (a pipe).
     virtual std::uint64_t total() const = 0;
+    // The name of the archive entry the document is, empty when it is not one.
+    virtual std::string entryName() const { return {}; }
+    // For an archive entry: another entry of the same archive, by its exact name. Throws
+    // InputFailure when there is none of that name or it cannot be read.
+    virtual std::unique_ptr<InputSource> openEntry(const std::string& name) const;
 
 protected:
     // Reads at least one byte into `buffer` unless the input has ended (then 0); throws InputFailure.

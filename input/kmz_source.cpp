@@ -2,6 +2,9 @@
 #include "kmz_source.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -51,17 +54,27 @@ std::optional<std::uint64_t> FindKmlEntry(zip_t* archive)
     return anywhere;
 }
 
+// A descriptor of the same file with an offset of its own (a duplicate would share it), or -1.
+int ReopenDescriptor(int descriptor)
+{
+    return ::open(("/proc/self/fd/" + std::to_string(descriptor)).c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+// Opens the archive on `descriptor`, which libzip owns from then on; on failure closes it and `alsoClose`.
 // Opened without libzip's consistency check (ZIP_CHECKCONS), which is stricter than every other ZIP
 // reader: it refuses bytes after the end record, data descriptors as a program writing into a pipe
 // leaves them, duplicate names, and any local header that differs from the central directory, even
 // that of another entry. The document's own entry is still checked as it is read (its checksum,
 // and its size against the declared one).
-zip_t* OpenArchive(int descriptor)
+zip_t* OpenArchive(int descriptor, int alsoClose)
 {
     int code = 0;
     zip_t* archive = zip_fdopen(descriptor, ZIP_RDONLY, &code);
     if (!archive) {
         ::close(descriptor);
+        if (alsoClose >= 0) {
+            ::close(alsoClose);
+        }
         throw InputFailure("The archive is damaged or incomplete: " + ZipErrorText(code));
     }
     return archive;
@@ -75,14 +88,37 @@ bool StartsLikeAnArchive(std::string_view start)
            start.starts_with(std::string_view("PK\x05\x06", 4)) || start.starts_with(std::string_view("PK\x07\x08", 4));
 }
 
-KmzEntrySource::KmzEntrySource(int archiveDescriptor) : m_archive(OpenArchive(archiveDescriptor))
+KmzEntrySource::KmzEntrySource(int archiveDescriptor)
+    : m_reopenable(ReopenDescriptor(archiveDescriptor)), m_archive(OpenArchive(archiveDescriptor, m_reopenable))
+{
+    openChosenEntry(FindKmlEntry(m_archive), "The archive holds no KML document");
+}
+
+KmzEntrySource::KmzEntrySource(int archiveDescriptor, const std::string& entryName)
+    : m_reopenable(ReopenDescriptor(archiveDescriptor)), m_archive(OpenArchive(archiveDescriptor, m_reopenable))
+{
+    const zip_int64_t index = zip_name_locate(m_archive, entryName.c_str(), ZIP_FL_ENC_RAW);
+    openChosenEntry(index < 0 ? std::nullopt : std::optional<std::uint64_t>(index), "the archive holds no such entry");
+}
+
+std::unique_ptr<InputSource> KmzEntrySource::openEntry(const std::string& name) const
+{
+    const int descriptor = m_reopenable < 0 ? -1 : ReopenDescriptor(m_reopenable);
+    if (descriptor < 0) {
+        throw InputFailure(std::string("The archive cannot be opened again: ") + std::strerror(errno));
+    }
+    return std::make_unique<KmzEntrySource>(descriptor, name);
+}
+
+void KmzEntrySource::openChosenEntry(std::optional<std::uint64_t> index, const char* missing)
 {
     try {
-        const std::optional<std::uint64_t> index = FindKmlEntry(m_archive);
         if (!index) {
-            throw InputFailure("The archive holds no KML document");
+            throw InputFailure(missing);
         }
         m_index = *index;
+        const char* name = zip_get_name(m_archive, m_index, ZIP_FL_ENC_RAW);
+        m_name = name ? name : "";
         zip_stat_t status;
         zip_stat_init(&status);
         if (zip_stat_index(m_archive, m_index, 0, &status) != 0 || !(status.valid & ZIP_STAT_SIZE)) {
@@ -96,9 +132,12 @@ KmzEntrySource::KmzEntrySource(int archiveDescriptor) : m_archive(OpenArchive(ar
                                std::to_string(status.comp_method) + ")");
         }
         m_size = status.size;
-        openEntry();
+        openEntryData();
     } catch (...) {
         zip_discard(m_archive);
+        if (m_reopenable >= 0) {
+            ::close(m_reopenable);
+        }
         throw;
     }
 }
@@ -109,9 +148,12 @@ KmzEntrySource::~KmzEntrySource()
         zip_fclose(m_entry);
     }
     zip_discard(m_archive);
+    if (m_reopenable >= 0) {
+        ::close(m_reopenable);
+    }
 }
 
-void KmzEntrySource::openEntry()
+void KmzEntrySource::openEntryData()
 {
     m_entry = zip_fopen_index(m_archive, m_index, 0);
     if (!m_entry) {
@@ -158,7 +200,7 @@ void KmzEntrySource::rewindToStart()
 {
     zip_fclose(m_entry);
     m_entry = nullptr;
-    openEntry();
+    openEntryData();
 }
 
 } // namespace plexaroute

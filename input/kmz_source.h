@@ -4,6 +4,8 @@
 #include "input_source.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 struct zip;
@@ -28,22 +30,32 @@ class KmzEntrySource : public InputSource
 public:
     // Takes ownership of `archiveDescriptor`, a seekable descriptor of the whole archive.
     explicit KmzEntrySource(int archiveDescriptor);
+    // The entry of that exact name instead (a KML document another one links to).
+    KmzEntrySource(int archiveDescriptor, const std::string& entryName);
     ~KmzEntrySource() override;
     KmzEntrySource(const KmzEntrySource&) = delete;
     KmzEntrySource& operator=(const KmzEntrySource&) = delete;
 
     // The size the archive declares for the document.
     std::uint64_t total() const override { return m_size; }
+    std::string entryName() const override { return m_name; }
+    // Opens the archive again on a descriptor of its own, so that the entry is read independently
+    // of this one (and of the thread that may be reading this one).
+    std::unique_ptr<InputSource> openEntry(const std::string& name) const override;
 
 protected:
     std::size_t readSome(std::span<char> buffer) override;
     void rewindToStart() override;
 
 private:
-    void openEntry();
+    // Opens the entry at `index`; throws InputFailure with `missing` when there is none.
+    void openChosenEntry(std::optional<std::uint64_t> index, const char* missing);
+    void openEntryData();
     [[noreturn]] void throwReadFailure();
 
+    int m_reopenable = -1; // a descriptor of the same archive, to open it again (libzip closes its own)
     zip* m_archive = nullptr;
+    std::string m_name;
     zip_file* m_entry = nullptr;
     std::uint64_t m_index = 0;
     std::uint64_t m_size = 0;

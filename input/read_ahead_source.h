@@ -25,6 +25,8 @@ public:
     ReadAheadSource& operator=(const ReadAheadSource&) = delete;
 
     std::uint64_t total() const override { return m_inner->total(); }
+    std::string entryName() const override { return m_inner->entryName(); }
+    std::unique_ptr<InputSource> openEntry(const std::string& name) const override { return m_inner->openEntry(name); }
 
 protected:
     std::size_t readSome(std::span<char> buffer) override;

@@ -10,12 +10,14 @@
 #include "settings_store.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <algorithm>
 
 namespace plexaroute {
@@ -106,6 +108,12 @@ void OptionsPanel::createOutputFrame(QWidget& window)
          {QStringLiteral("utf-8"), QStringLiteral("UTF-8"), QStringLiteral("Utf8Option")},
          {QStringLiteral("utf-8-bom"), QStringLiteral("UTF-8 with byte-order mark"), QStringLiteral("Utf8BomOption")}},
         frame);
+    m_descriptionFields = named(new QCheckBox(QStringLiteral("Fields in descriptions as columns"), frame),
+                                QStringLiteral("DescriptionFieldsBox"));
+    m_descriptionFields->setEnabled(false);
+    connect(formatOption(OutputFormat::Table), &QRadioButton::toggled, m_descriptionFields, &QCheckBox::setEnabled);
+    connect(m_descriptionFields, &QCheckBox::toggled, this,
+            [](bool checked) { SaveSetting(QStringLiteral("DescriptionFields"), SettingText(checked)); });
 }
 
 QRadioButton* OptionsPanel::delimiterOption(DelimiterOption which) const
@@ -148,6 +156,11 @@ OutputEncoding OptionsPanel::encoding() const
     return kEncodings.at(m_encodingRow->selected());
 }
 
+bool OptionsPanel::descriptionFields() const
+{
+    return m_descriptionFields->isEnabled() && m_descriptionFields->isChecked();
+}
+
 bool OptionsPanel::lacksDelimiter() const
 {
     return delimiterOption(DelimiterOption::Other)->isChecked() && m_text2->text().isEmpty();
@@ -185,6 +198,19 @@ void OptionsPanel::restore(StepRunner& startUp)
         {154, [this] { m_frame3->setEnabled(numbered(6)->isChecked()); }},
         {160, [this] { m_formatRow->restore(); }},
         {162, [this] { m_encodingRow->restore(); }},
+        // Read as the other Booleans are, but a text that is none is "False", not a fault to report;
+        // the value is written back, as a click would.
+        {164,
+         [this] {
+             bool checked = false;
+             try {
+                 checked = SettingToBool(GetSetting(QStringLiteral("DescriptionFields"), QStringLiteral("False")));
+             } catch (const std::runtime_error&) {
+             }
+             const QSignalBlocker once(m_descriptionFields); // stored once below, changed or not
+             m_descriptionFields->setChecked(checked);
+             SaveSetting(QStringLiteral("DescriptionFields"), SettingText(checked));
+         }},
     });
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <string>
 
+class QCheckBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -50,6 +51,8 @@ public:
     QRadioButton* saveOption(SaveOption which) const;
     QRadioButton* formatOption(OutputFormat format) const;
     QRadioButton* encodingOption(OutputEncoding encoding) const;
+    // "Fields in descriptions as columns", enabled only while the table is the chosen output.
+    QCheckBox* descriptionFieldsBox() const { return m_descriptionFields; }
     QLineEdit* outputFolderBox() const { return m_text1; }
     QLineEdit* delimiterBox() const { return m_text2; }
     QGroupBox* outputFolderFrame() const { return m_frame3; }
@@ -60,6 +63,8 @@ public:
     std::string delimiter() const;
     OutputFormat format() const;
     OutputEncoding encoding() const;
+    // The fields in descriptions are asked for, with the table.
+    bool descriptionFields() const;
     // "Other" is selected and its box is empty: there is no delimiter to write.
     bool lacksDelimiter() const;
     // Tells the user the delimiter box is empty and puts the focus there. It stands for a warning
@@ -105,6 +110,7 @@ private:
     QPushButton* m_pushButton9;
     ChoiceRow* m_formatRow = nullptr;
     ChoiceRow* m_encodingRow = nullptr;
+    QCheckBox* m_descriptionFields = nullptr;
     bool m_warningPending = false;
     bool m_awaitingRelease = false;
 };

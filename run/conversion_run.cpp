@@ -168,7 +168,8 @@ void ConversionRun::startFiles()
         {110,
          [this] {
              const OptionsPanel& options = m_controls.options;
-             m_conversionOptions = {options.delimiter(), options.encoding(), options.format()};
+             m_conversionOptions = {options.delimiter(), options.encoding(), options.format(),
+                                    options.descriptionFields()};
          }},
         {130,
          [this] {

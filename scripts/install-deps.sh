@@ -8,6 +8,7 @@ packages=(
     xvfb xauth imagemagick xml2 clang libclang-rt-14-dev
     fonts-liberation
     bc time zip
+    python3-gdal
     help2man bash-completion file dpkg-dev man-db lintian desktop-file-utils appstream
     openbox x11-utils
 )

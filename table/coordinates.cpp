@@ -3,7 +3,9 @@
 
 #include "xml_chars.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 
 namespace plexaroute {
 namespace {
@@ -50,6 +52,54 @@ bool IsDecimalNumber(std::string_view text)
     return at == text.size();
 }
 
+// Whether AppendPlainNumbers would write `number` otherwise than it is written.
+bool IsPlain(std::string_view number)
+{
+    if (number[0] >= '1' && number[0] <= '9') {
+        return true; // the most common start, taken at once
+    }
+    const std::size_t at = number[0] == '-' ? 1 : 0;
+    return number[0] != '+' && at < number.size() && number[at] != '.' &&
+           !(number[at] == '0' && at + 1 < number.size() && IsDigit(number[at + 1]));
+}
+
+void AppendPlainNumber(std::string_view number, std::string& out)
+{
+    std::size_t at = 0;
+    if (number[0] == '+' || number[0] == '-') {
+        out.append(number[0] == '-' ? "-" : "");
+        ++at;
+    }
+    while (at + 1 < number.size() && number[at] == '0' && IsDigit(number[at + 1])) {
+        ++at;
+    }
+    out.append(number[at] == '.' ? "0" : "");
+    out.append(number.substr(at));
+}
+
+// The value of a decimal number, which IsDecimalNumber has taken.
+double ValueOf(std::string_view number)
+{
+    number.remove_prefix(number[0] == '+' ? 1 : 0);
+    double value = 0;
+    std::from_chars(number.data(), number.data() + number.size(), value);
+    return value;
+}
+
+bool SameTuple(std::string_view first, std::string_view second)
+{
+    while (!first.empty() && !second.empty()) {
+        const std::size_t firstEnd = std::min(first.find(' '), first.size());
+        const std::size_t secondEnd = std::min(second.find(' '), second.size());
+        if (ValueOf(first.substr(0, firstEnd)) != ValueOf(second.substr(0, secondEnd))) {
+            return false;
+        }
+        first.remove_prefix(std::min(firstEnd + 1, first.size()));
+        second.remove_prefix(std::min(secondEnd + 1, second.size()));
+    }
+    return first.empty() && second.empty();
+}
+
 } // namespace
 
 bool AppendTuple(std::span<const std::string_view> numbers, CoordinateTuples& out)
@@ -61,6 +111,7 @@ bool AppendTuple(std::span<const std::string_view> numbers, CoordinateTuples& ou
         if (!IsDecimalNumber(number)) {
             return false;
         }
+        out.plainNumbers = out.plainNumbers && IsPlain(number);
     }
     if (out.count > 0) {
         out.text.append(", ");
@@ -146,6 +197,31 @@ bool ReadTrackCoordinate(std::string_view coord, CoordinateTuples& out)
         at = end;
     }
     return AppendTuple(std::span(numbers.data(), count), out);
+}
+
+void AppendPlainNumbers(std::string_view numbers, std::string& out)
+{
+    for (std::size_t start = 0; start < numbers.size();) {
+        const std::size_t end = std::min(numbers.find(' ', start), numbers.size());
+        out.append(start == 0 ? "" : " ");
+        AppendPlainNumber(numbers.substr(start, end - start), out);
+        start = end + 1;
+    }
+}
+
+void CloseRing(CoordinateTuples& ring)
+{
+    const std::string_view text = ring.text;
+    const std::size_t lastStart = text.rfind(", ");
+    if (lastStart == std::string_view::npos) {
+        return; // one tuple, or none: too short to close into a ring whatever is added
+    }
+    const std::string_view first = text.substr(0, text.find(", "));
+    if (!SameTuple(first, text.substr(lastStart + 2))) {
+        const std::string firstTuple(first);
+        ring.text.append(", ").append(firstTuple);
+        ++ring.count;
+    }
 }
 
 } // namespace plexaroute

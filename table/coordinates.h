@@ -15,12 +15,14 @@ struct CoordinateTuples
     std::string text;
     std::size_t count = 0;       // the number of tuples
     bool allHaveAltitude = true; // every tuple has a third number (true while there is none)
+    bool plainNumbers = true;    // every number is plain decimal as AppendPlainNumbers writes it
 
     void clear()
     {
         text.clear();
         count = 0;
         allHaveAltitude = true;
+        plainNumbers = true;
     }
 };
 
@@ -36,5 +38,14 @@ bool ReadTrackCoordinate(std::string_view coord, CoordinateTuples& out);
 
 // Appends one tuple of two or three numbers, which must be decimal numbers; false otherwise.
 bool AppendTuple(std::span<const std::string_view> numbers, CoordinateTuples& out);
+
+// Appends numbers separated by one space as plain decimals, which every Well-Known Text reader
+// takes: without a '+', without zeros before the first digit of the integer part ("008.5" is
+// "8.5"), with a 0 before a leading point (".5" is "0.5"); an exponent stays as written.
+void AppendPlainNumbers(std::string_view numbers, std::string& out);
+
+// Closes a polygon's ring: appends its first tuple when the last differs from it as numbers
+// (altitude included when either has one).
+void CloseRing(CoordinateTuples& ring);
 
 } // namespace plexaroute

@@ -68,6 +68,7 @@ void GeometryWkt::clear()
 {
     m_count = 0;
     m_open = kNone;
+    m_fault = GeometryFault::None;
 }
 
 void GeometryWkt::open(GeometryType type, bool outerRing)
@@ -105,6 +106,13 @@ void GeometryWkt::open(GeometryType type, bool outerRing)
 void GeometryWkt::close()
 {
     Node& node = m_nodes[m_open];
+    const bool polygonRing = node.parent != kNone && m_nodes[node.parent].type == GeometryType::Polygon;
+    if (polygonRing && node.written) {
+        CloseRing(node.tuples);
+    }
+    if (node.type == GeometryType::Polygon) {
+        checkPolygon(node);
+    }
     node.tuplesWithin += node.tuples.count;
     node.allWithinHaveAltitude = node.allWithinHaveAltitude && node.tuples.allHaveAltitude;
     m_open = node.parent;
@@ -112,6 +120,22 @@ void GeometryWkt::close()
         Node& parent = m_nodes[m_open];
         parent.tuplesWithin += node.tuplesWithin;
         parent.allWithinHaveAltitude = parent.allWithinHaveAltitude && node.allWithinHaveAltitude;
+    }
+}
+
+// A polygon without tuples is an empty one; one with tuples needs an outer ring, and every ring four tuples.
+void GeometryWkt::checkPolygon(const Node& polygon)
+{
+    if (polygon.tuplesWithin == 0 || m_fault != GeometryFault::None) {
+        return;
+    }
+    if (polygon.outerChild == kNone) {
+        m_fault = GeometryFault::NoOuterBoundary;
+    }
+    for (std::size_t ring = polygon.firstChild; ring != kNone; ring = m_nodes[ring].nextSibling) {
+        if (m_nodes[ring].written && m_nodes[ring].tuples.count < 4) {
+            m_fault = GeometryFault::ShortRing;
+        }
     }
 }
 
@@ -138,10 +162,69 @@ const CoordinateTuples* GeometryWkt::pointTuples() const
     return &m_nodes.front().tuples;
 }
 
+GeometryWkt::PartKind GeometryWkt::partKind(std::size_t index) const
+{
+    const Node& node = m_nodes[index];
+    switch (node.type) {
+    case GeometryType::Point:
+    case GeometryType::Model:
+        return PartKind::Point;
+    case GeometryType::Polygon:
+        return PartKind::Polygon;
+    case GeometryType::LineString:
+    case GeometryType::Track:
+        return PartKind::Line;
+    case GeometryType::LinearRing:
+        return node.parent != kNone && m_nodes[node.parent].type == GeometryType::Polygon ? PartKind::NotAPart
+                                                                                          : PartKind::Line;
+    default:
+        return PartKind::NotAPart;
+    }
+}
+
+GeometryWkt::PartKind GeometryWkt::sharedPartKind() const
+{
+    PartKind shared = PartKind::NotAPart;
+    for (std::size_t index = 1; index < m_count; ++index) {
+        const PartKind kind = partKind(index);
+        if (kind != PartKind::NotAPart && shared != PartKind::NotAPart && kind != shared) {
+            return PartKind::NotAPart;
+        }
+        shared = kind == PartKind::NotAPart ? shared : kind;
+    }
+    return shared;
+}
+
 void GeometryWkt::writeWkt(std::string& out) const
 {
     const Node& root = m_nodes.front();
     const bool withZ = root.tuplesWithin > 0 && root.allWithinHaveAltitude;
+    const PartKind shared = root.type == GeometryType::MultiGeometry ? sharedPartKind() : PartKind::NotAPart;
+    if (shared == PartKind::NotAPart) {
+        writeGeometry(0, withZ, true, out);
+        return;
+    }
+    out.append(shared == PartKind::Point  ? "MULTIPOINT"
+               : shared == PartKind::Line ? "MULTILINESTRING"
+                                          : "MULTIPOLYGON");
+    if (root.tuplesWithin == 0) {
+        out.append(" EMPTY");
+        return;
+    }
+    out.append(withZ ? " Z (" : " (");
+    const char* separator = "";
+    for (std::size_t index = 1; index < m_count; ++index) {
+        if (partKind(index) == shared) {
+            out.append(separator);
+            writeGeometry(index, withZ, false, out);
+            separator = ", ";
+        }
+    }
+    out.push_back(')');
+}
+
+void GeometryWkt::writeGeometry(std::size_t index, bool withZ, bool tagged, std::string& out) const
+{
     // Geometries nest as deep as the document does: an explicit stack, not recursion.
     struct Open
     {
@@ -150,8 +233,8 @@ void GeometryWkt::writeWkt(std::string& out) const
         bool first;
     };
     std::vector<Open> open;
-    if (writeStart(0, withZ, true, out)) {
-        open.push_back({0, firstWritten(root), true});
+    if (writeStart(index, withZ, tagged, out)) {
+        open.push_back({index, firstWritten(m_nodes[index]), true});
     }
     while (!open.empty()) {
         const Open step = open.back();
@@ -205,7 +288,7 @@ bool GeometryWkt::writeStart(std::size_t index, bool withZ, bool tagged, std::st
 
 void GeometryWkt::writeTuples(const CoordinateTuples& tuples, bool withZ, std::string& out)
 {
-    if (withZ) {
+    if (withZ && tuples.plainNumbers) {
         out.append(tuples.text);
         return;
     }
@@ -215,8 +298,12 @@ void GeometryWkt::writeTuples(const CoordinateTuples& tuples, bool withZ, std::s
         std::size_t end = text.find(", ", start);
         end = end == std::string_view::npos ? text.size() : end;
         const std::string_view tuple = text.substr(start, end - start);
-        const std::size_t second = tuple.find(' ', tuple.find(' ') + 1);
-        out.append(tuple.substr(0, second));
+        const std::string_view written = withZ ? tuple : tuple.substr(0, tuple.find(' ', tuple.find(' ') + 1));
+        if (tuples.plainNumbers) {
+            out.append(written);
+        } else {
+            AppendPlainNumbers(written, out);
+        }
         if (end < text.size()) {
             out.append(", ");
         }

@@ -29,11 +29,21 @@ std::optional<GeometryType> GeometryTypeOf(std::string_view localName);
 // The local name of a geometry's element.
 std::string_view GeometryName(GeometryType type);
 
+// What makes a geometry that was read impossible to write as Well-Known Text.
+enum class GeometryFault : unsigned char
+{
+    None,
+    ShortRing,      // a polygon's ring has fewer than four tuples once closed
+    NoOuterBoundary // a polygon has rings, none of them its outer boundary
+};
+
 // One placemark's geometry as it is read, element by element, written out as Well-Known Text:
-// a Point, a LineString or LinearRing (LINESTRING), a Polygon with its outer ring first, a
-// MultiGeometry (GEOMETRYCOLLECTION, nested when nested), a Track (LINESTRING), a MultiTrack
-// (MULTILINESTRING), a Model (POINT at its Location). " Z" follows every keyword when every tuple of
-// the whole geometry has an altitude; a geometry without tuples is "<TYPE> EMPTY".
+// a Point, a LineString or LinearRing (LINESTRING), a Polygon with its outer ring first and every
+// ring closed, a MultiGeometry (MULTIPOINT, MULTILINESTRING or MULTIPOLYGON when its parts, nested
+// collections flattened, are all of one kind, else GEOMETRYCOLLECTION, nested when nested), a Track
+// (LINESTRING), a MultiTrack (MULTILINESTRING), a Model (POINT at its Location). " Z" follows every
+// keyword when every tuple of the whole geometry has an altitude; a geometry without tuples is
+// "<TYPE> EMPTY". Numbers are written as plain decimals (AppendPlainNumbers).
 class GeometryWkt
 {
 public:
@@ -53,14 +63,25 @@ public:
     GeometryType type() const { return m_nodes.front().type; }
     // The whole geometry is a Model without a Location.
     bool isUnlocatedModel() const;
+    // The first fault of the geometry read so far that keeps it from being written.
+    GeometryFault fault() const { return m_fault; }
     // The tuples of the whole geometry when it is a single Point or Model, else nullptr.
     const CoordinateTuples* pointTuples() const;
 
-    // Appends the Well-Known Text of the whole geometry.
+    // Appends the Well-Known Text of the whole geometry, which has no fault.
     void writeWkt(std::string& out) const;
 
 private:
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    // What a part of a collection is, once nested collections are flattened.
+    enum class PartKind : unsigned char
+    {
+        NotAPart, // a collection, or a polygon's ring
+        Point,
+        Line,
+        Polygon
+    };
 
     struct Node
     {
@@ -78,6 +99,12 @@ private:
         CoordinateTuples tuples;
     };
 
+    void checkPolygon(const Node& polygon);
+    PartKind partKind(std::size_t index) const;
+    // The kind every part of the whole MultiGeometry shares, NotAPart when they differ or there are none.
+    PartKind sharedPartKind() const;
+    // Appends the Well-Known Text of one geometry, its keyword first when `tagged`.
+    void writeGeometry(std::size_t index, bool withZ, bool tagged, std::string& out) const;
     // The written children of a node in order, a Polygon's outer ring first: the first, and the one after `child`.
     std::size_t firstWritten(const Node& node) const;
     std::size_t nextWritten(const Node& node, std::size_t child) const;
@@ -88,6 +115,7 @@ private:
     std::vector<Node> m_nodes; // the first m_count are in use; the rest keep their memory
     std::size_t m_count = 0;
     std::size_t m_open = kNone;
+    GeometryFault m_fault = GeometryFault::None;
 };
 
 } // namespace plexaroute

@@ -45,10 +45,13 @@ void PlacemarkRecord::reset(std::size_t placemarkNumber)
 {
     number = placemarkNumber;
     done = false;
-    for (std::string* value : {&folder, &name, &description, &timestamp, &begin, &end, &unreadableText}) {
+    for (std::string* value : {&folder, &name, &description, &timestamp, &begin, &end, &id, &styleUrl, &trackBegin,
+                               &trackEnd, &unreadableText}) {
         value->clear();
     }
-    hasName = hasDescription = hasWhen = hasBegin = hasEnd = false;
+    hasName = hasDescription = hasWhen = hasBegin = hasEnd = hasStyleUrl = false;
+    hasTimePrimitive = hasTrackTime = false;
+    ownStyle.clear();
     clearLocation();
     geometryState = GeometryState::None;
     geometry.clear();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "geometry_wkt.h"
+#include "style_table.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -25,8 +26,13 @@ struct PlacemarkRecord
 
     std::size_t number = 0; // of the placemark in the file, from 1
     bool done = false;      // its end tag was read
-    std::string folder, name, description, timestamp, begin, end;
-    bool hasName = false, hasDescription = false, hasWhen = false, hasBegin = false, hasEnd = false;
+    std::string folder, name, description, timestamp, begin, end, id, styleUrl;
+    bool hasName = false, hasDescription = false, hasWhen = false, hasBegin = false, hasEnd = false,
+         hasStyleUrl = false;
+    bool hasTimePrimitive = false;    // a TimeStamp or TimeSpan
+    std::string trackBegin, trackEnd; // the first and the last `when` of its tracks
+    bool hasTrackTime = false;
+    StyleParts ownStyle; // of its own Style
     GeometryState geometryState = GeometryState::None;
     GeometryWkt geometry;
     std::string longitude, latitude, altitude; // of a Model's Location
@@ -36,6 +42,7 @@ struct PlacemarkRecord
     std::vector<std::string> fields; // by column after the fixed ones; the first fieldCount are in use
     std::size_t fieldCount = 0;
     std::unordered_map<std::string, unsigned> occurrences; // of each field, by kind and name
+    std::string unnamedField, unnamedFieldValue;           // of the open Data without a name: its displayName and value
 
     // Empties the record for the placemark numbered `placemarkNumber`.
     void reset(std::size_t placemarkNumber);

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "placemark_table.h"
 
+#include "markup_writer.h"
 #include "xml_chars.h"
 
+#include <array>
 #include <cstdint>
 #include <stdexcept>
 
@@ -10,17 +12,33 @@ namespace plexaroute {
 namespace {
 
 constexpr std::uint32_t kNoRecord = static_cast<std::uint32_t>(-1);
+constexpr std::uint32_t kNamedAtItsEnd = static_cast<std::uint32_t>(-1); // a Data field named by its displayName
 constexpr std::string_view kFolderSeparator = " / ";
 
-// The value of the attribute `name` (without a prefix); empty when there is none.
-std::string_view NameAttribute(std::span<const XmlAttribute> attributes)
+// The value of the attribute `localName` without a prefix; empty when there is none.
+std::string_view Attribute(std::span<const XmlAttribute> attributes, std::string_view localName)
 {
     for (const XmlAttribute& attribute : attributes) {
-        if (attribute.prefix.empty() && attribute.localName == "name") {
+        if (attribute.prefix.empty() && attribute.localName == localName) {
             return attribute.value;
         }
     }
     return {};
+}
+
+// The part of a style that a sub-style element gives, if any.
+std::optional<StylePart> StylePartOf(std::string_view localName)
+{
+    if (localName == "IconStyle") {
+        return StylePart::Icon;
+    }
+    if (localName == "LineStyle") {
+        return StylePart::LineColor;
+    }
+    if (localName == "PolyStyle") {
+        return StylePart::FillColor;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -38,23 +56,40 @@ enum class PlacemarkTable::Role : unsigned char
     Geometry,
     Boundary,
     Location,
-    Capture // an element whose own character data is a value
+    Style,     // a Style: the placemark's own when in a placemark, else a shared one
+    SubStyle,  // its IconStyle, LineStyle or PolyStyle, the part in `column`
+    StyleIcon, // an IconStyle's Icon
+    StyleMap,  // a shared StyleMap
+    StylePair, // its Pair
+    Link,      // a NetworkLink's Link or Url
+    Capture,   // an element whose own character data is a value
+    Markup     // an element inside a description, written back into it as XML
 };
 
 enum class PlacemarkTable::Capture : unsigned char
 {
-    ContainerName,
+    // Values of the placemark being read: first those kept as texts of its record (kRecordTexts).
     Name,
     Description,
     When,
     Begin,
     End,
-    FieldValue,
-    Coordinates,
-    TrackCoord,
+    DisplayName,
+    StyleUrl,
     Longitude,
     Latitude,
-    Altitude
+    Altitude,
+    FieldValue,
+    TrackWhen,
+    Coordinates,
+    TrackCoord,
+    // Values of a folder, a link or a shared style, last, so that one comparison finds them.
+    ContainerName,
+    IconHref,
+    StyleColor,
+    PairKey,
+    PairStyleUrl,
+    LinkHref
 };
 
 struct PlacemarkTable::Frame
@@ -65,7 +100,8 @@ struct PlacemarkTable::Frame
     bool outerBoundary = false;                  // Boundary
     std::uint32_t record = kNoRecord;            // the innermost open placemark
     std::uint32_t column = 0;                    // Data, and its FieldValue: the field's column
-    std::size_t captureStart = 0;                // Capture: where its character data starts
+    std::uint32_t tagLength = 0;                 // Markup: of its start tag
+    std::size_t captureStart = 0;                // Capture: where its character data starts; Markup: its start tag
 
     // A child of this element's, in the same placemark and geometry.
     Frame child(Role childRole) const
@@ -97,21 +133,41 @@ void PlacemarkTable::restart()
     m_capture.clear();
     m_containers.clear();
     m_firstWaiting = m_recordsUsed = m_placemarks = 0;
+    m_updateScope.restart();
+    m_styles.restart();
+    if (m_links) {
+        m_links->restart();
+    }
     m_columns.restart();
     m_writer.restart();
 }
 
-void PlacemarkTable::startElement(std::string_view, std::string_view localName,
+void PlacemarkTable::startElement(std::string_view prefix, std::string_view localName,
                                   std::span<const XmlAttribute> attributes)
 {
     const Frame parent = m_frames.empty() ? Frame{} : m_frames.back();
+    m_updateScope.startElement(localName);
     Frame frame;
-    if (localName == "Placemark") {
+    if (m_updateScope.inside()) {
+        // frame stays an Other outside every placemark
+    } else if (parent.role == Role::Markup ||
+               (parent.role == Role::Capture && parent.capture == Capture::Description)) {
+        frame = parent.child(Role::Markup);
+        frame.captureStart = m_capture.size();
+        AppendStartTag(m_capture, prefix, localName, attributes);
+        frame.tagLength = static_cast<std::uint32_t>(m_capture.size() - frame.captureStart);
+        m_frames.push_back(frame);
+        return;
+    } else if (localName == "Placemark") {
         startPlacemark();
         frame.role = Role::Placemark;
         frame.record = static_cast<std::uint32_t>(m_recordsUsed - 1);
-    } else if (localName == "Document" || localName == "Folder") {
+        if (const std::string_view id = Attribute(attributes, "id"); !id.empty()) {
+            m_records[frame.record].id = id;
+        }
+    } else if (localName == "Document" || localName == "Folder" || localName == "NetworkLink") {
         m_containers.emplace_back();
+        m_containers.back().link = localName == "NetworkLink";
         frame = parent.child(Role::Container);
     } else {
         frame = childFrame(parent, localName, attributes);
@@ -128,7 +184,24 @@ PlacemarkTable::Frame PlacemarkTable::childFrame(const Frame& parent, std::strin
         if (localName == "name") {
             return parent.capturing(Capture::ContainerName, &m_containers.back().named);
         }
+        if (localName == "Style" || localName == "StyleMap") {
+            return sharedStyle(parent, localName, Attribute(attributes, "id"));
+        }
+        if (m_containers.back().link && (localName == "Link" || localName == "Url")) {
+            return parent.child(Role::Link);
+        }
         break;
+    case Role::Link:
+        if (localName == "href") {
+            return parent.capturing(Capture::LinkHref);
+        }
+        break;
+    case Role::Style:
+    case Role::SubStyle:
+    case Role::StyleIcon:
+    case Role::StyleMap:
+    case Role::StylePair:
+        return styleChild(parent, localName);
     case Role::Placemark:
         return placemarkChild(parent, localName);
     case Role::TimeStamp:
@@ -155,6 +228,9 @@ PlacemarkTable::Frame PlacemarkTable::childFrame(const Frame& parent, std::strin
     case Role::Data:
         if (localName == "value") {
             return parent.capturing(Capture::FieldValue);
+        }
+        if (localName == "displayName" && parent.column == kNamedAtItsEnd) {
+            return parent.capturing(Capture::DisplayName);
         }
         break;
     case Role::SchemaData:
@@ -196,13 +272,21 @@ PlacemarkTable::Frame PlacemarkTable::placemarkChild(const Frame& parent, std::s
         return parent.capturing(Capture::Description, &placemark.hasDescription);
     }
     if (localName == "TimeStamp") {
+        placemark.hasTimePrimitive = true;
         return parent.child(Role::TimeStamp);
     }
     if (localName == "TimeSpan") {
+        placemark.hasTimePrimitive = true;
         return parent.child(Role::TimeSpan);
     }
     if (localName == "ExtendedData") {
         return parent.child(Role::ExtendedData);
+    }
+    if (localName == "styleUrl") {
+        return parent.capturing(Capture::StyleUrl, &placemark.hasStyleUrl);
+    }
+    if (localName == "Style") {
+        return parent.child(Role::Style);
     }
     const std::optional<GeometryType> geometry = GeometryTypeOf(localName);
     if (geometry && placemark.geometryState == PlacemarkRecord::GeometryState::None) {
@@ -243,6 +327,9 @@ PlacemarkTable::Frame PlacemarkTable::geometryChild(const Frame& parent, std::st
         if (localName == "coord") {
             return parent.capturing(Capture::TrackCoord);
         }
+        if (localName == "when") {
+            return parent.capturing(Capture::TrackWhen);
+        }
         break;
     case GeometryType::Model:
         if (localName == "Location") {
@@ -262,19 +349,93 @@ PlacemarkTable::Frame PlacemarkTable::openGeometry(const Frame& parent, Geometry
     return frame;
 }
 
-// `frame`, an ExtendedData field's element, with the column the field's name and its count in the placemark give it.
+// A Style or StyleMap outside placemarks, which placemarks name by its id.
+PlacemarkTable::Frame PlacemarkTable::sharedStyle(const Frame& parent, std::string_view localName, std::string_view id)
+{
+    Frame frame = parent.child(localName == "Style" ? Role::Style : Role::StyleMap);
+    frame.record = kNoRecord;
+    if (frame.role == Role::Style) {
+        m_styles.startStyle(id);
+    } else {
+        m_styles.startStyleMap(id);
+    }
+    return frame;
+}
+
+PlacemarkTable::Frame PlacemarkTable::styleChild(const Frame& parent, std::string_view localName)
+{
+    const auto part = static_cast<StylePart>(parent.column);
+    if (parent.role == Role::Style) {
+        if (const std::optional<StylePart> subStyle = StylePartOf(localName)) {
+            styleParts(parent).markPresent(*subStyle);
+            Frame frame = parent.child(Role::SubStyle);
+            frame.column = static_cast<std::uint32_t>(*subStyle);
+            return frame;
+        }
+    } else if (parent.role == Role::SubStyle && part == StylePart::Icon && localName == "Icon") {
+        return parent.child(Role::StyleIcon);
+    } else if (parent.role == Role::SubStyle && part != StylePart::Icon && localName == "color") {
+        return parent.capturing(Capture::StyleColor);
+    } else if (parent.role == Role::StyleIcon && localName == "href") {
+        return parent.capturing(Capture::IconHref);
+    } else if (parent.role == Role::StyleMap && localName == "Pair") {
+        m_pairKey.clear();
+        m_pairStyleUrl.clear();
+        return parent.child(Role::StylePair);
+    } else if (parent.role == Role::StylePair && (localName == "key" || localName == "styleUrl")) {
+        return parent.capturing(localName == "key" ? Capture::PairKey : Capture::PairStyleUrl);
+    }
+    return parent.child(Role::Other);
+}
+
+// The parts of the style a Style's element belongs to: the placemark's own, or a shared one.
+StyleParts& PlacemarkTable::styleParts(const Frame& frame)
+{
+    return frame.record == kNoRecord ? m_styles.definedParts() : m_records[frame.record].ownStyle;
+}
+
+// `frame`, an ExtendedData field's element, with the column the field's name and its count in the
+// placemark give it. A Data without a name is named by its displayName, known only at its end.
 PlacemarkTable::Frame PlacemarkTable::withFieldColumn(Frame frame, char kind, std::span<const XmlAttribute> attributes)
 {
-    frame.column = static_cast<std::uint32_t>(
-        m_columns.fieldColumn(kind, NameAttribute(attributes), m_records[frame.record].occurrences));
+    const std::string_view name = Attribute(attributes, "name");
+    PlacemarkRecord& record = m_records[frame.record];
+    if (kind == 'D' && name.empty()) {
+        frame.column = kNamedAtItsEnd;
+        record.unnamedField.clear();
+        record.unnamedFieldValue.clear();
+        return frame;
+    }
+    frame.column = static_cast<std::uint32_t>(m_columns.fieldColumn(kind, name, record.occurrences));
     return frame;
+}
+
+void PlacemarkTable::endUnnamedField(std::size_t record)
+{
+    PlacemarkRecord& placemark = m_records[record];
+    const std::size_t column = m_columns.fieldColumn('D', placemark.unnamedField, placemark.occurrences);
+    placemark.field(column).swap(placemark.unnamedFieldValue);
 }
 
 void PlacemarkTable::endElement()
 {
     const Frame frame = m_frames.back();
     m_frames.pop_back();
+    m_updateScope.endElement();
     switch (frame.role) {
+    case Role::Markup:
+        AppendEndTag(m_capture, frame.captureStart, frame.tagLength);
+        break;
+    case Role::Data:
+        if (frame.column == kNamedAtItsEnd) {
+            endUnnamedField(frame.record);
+        }
+        break;
+    case Role::StylePair:
+        if (m_pairKey == "normal") {
+            m_styles.setNormal(m_pairStyleUrl);
+        }
+        break;
     case Role::Capture:
         endCapture(frame, std::string_view(m_capture).substr(frame.captureStart));
         m_capture.resize(frame.captureStart);
@@ -291,6 +452,11 @@ void PlacemarkTable::endElement()
         m_records[frame.record].endLocation();
         break;
     case Role::Container:
+        if (m_links && m_containers.back().link && !m_containers.back().href.empty()) {
+            // The linked document's events arrive here, inside the link's folder.
+            const std::string href = m_containers.back().href;
+            m_links->follow(href, *this);
+        }
         m_containers.pop_back();
         break;
     case Role::Placemark:
@@ -303,8 +469,14 @@ void PlacemarkTable::endElement()
 
 void PlacemarkTable::text(std::string_view piece)
 {
-    if (!m_frames.empty() && m_frames.back().role == Role::Capture) {
+    // Capture and Markup are the last roles: one comparison passes over every other element's text.
+    if (m_frames.empty() || m_frames.back().role < Role::Capture) {
+        return;
+    }
+    if (m_frames.back().role == Role::Capture) {
         m_capture.append(piece);
+    } else {
+        AppendEscapedText(m_capture, piece);
     }
 }
 
@@ -313,31 +485,34 @@ void PlacemarkTable::cdata(std::string_view piece, bool)
     text(piece);
 }
 
+// The texts of a record that the captures from Name to Altitude keep, trimmed, in their order.
+constexpr std::array<std::string PlacemarkRecord::*, 10> kRecordTexts = {
+    &PlacemarkRecord::name,     &PlacemarkRecord::description, &PlacemarkRecord::timestamp,
+    &PlacemarkRecord::begin,    &PlacemarkRecord::end,         &PlacemarkRecord::unnamedField,
+    &PlacemarkRecord::styleUrl, &PlacemarkRecord::longitude,   &PlacemarkRecord::latitude,
+    &PlacemarkRecord::altitude};
+
 void PlacemarkTable::endCapture(const Frame& frame, std::string_view value)
 {
-    if (frame.capture == Capture::ContainerName) {
-        m_containers.back().name = TrimXmlBlanks(value);
+    if (frame.capture >= Capture::ContainerName) {
+        endOuterCapture(frame, value);
         return;
     }
     PlacemarkRecord& record = m_records[frame.record];
+    if (frame.capture <= Capture::Altitude) {
+        record.*kRecordTexts[static_cast<std::size_t>(frame.capture)] = TrimXmlBlanks(value);
+        return;
+    }
     switch (frame.capture) {
-    case Capture::Name:
-        record.name = TrimXmlBlanks(value);
-        break;
-    case Capture::Description:
-        record.description = TrimXmlBlanks(value);
-        break;
-    case Capture::When:
-        record.timestamp = TrimXmlBlanks(value);
-        break;
-    case Capture::Begin:
-        record.begin = TrimXmlBlanks(value);
-        break;
-    case Capture::End:
-        record.end = TrimXmlBlanks(value);
-        break;
     case Capture::FieldValue:
-        record.field(frame.column) = TrimXmlBlanks(value);
+        (frame.column == kNamedAtItsEnd ? record.unnamedFieldValue : record.field(frame.column)) = TrimXmlBlanks(value);
+        break;
+    case Capture::TrackWhen:
+        record.trackEnd = TrimXmlBlanks(value);
+        if (!record.hasTrackTime) {
+            record.trackBegin = record.trackEnd;
+            record.hasTrackTime = true;
+        }
         break;
     case Capture::Coordinates:
         record.readCoordinates(value, frame.geometry);
@@ -345,15 +520,33 @@ void PlacemarkTable::endCapture(const Frame& frame, std::string_view value)
     case Capture::TrackCoord:
         record.readTrackCoordinate(value);
         break;
-    case Capture::Longitude:
-        record.longitude = TrimXmlBlanks(value);
+    default:
         break;
-    case Capture::Latitude:
-        record.latitude = TrimXmlBlanks(value);
-        break;
-    case Capture::Altitude:
-        record.altitude = TrimXmlBlanks(value);
-        break;
+    }
+}
+
+// The value of a folder, a link or a shared style.
+void PlacemarkTable::endOuterCapture(const Frame& frame, std::string_view value)
+{
+    switch (frame.capture) {
+    case Capture::ContainerName:
+        m_containers.back().name = TrimXmlBlanks(value);
+        return;
+    case Capture::IconHref:
+        styleParts(frame).set(StylePart::Icon, TrimXmlBlanks(value));
+        return;
+    case Capture::StyleColor:
+        styleParts(frame).set(static_cast<StylePart>(frame.column), TrimXmlBlanks(value));
+        return;
+    case Capture::PairKey:
+        m_pairKey = TrimXmlBlanks(value);
+        return;
+    case Capture::PairStyleUrl:
+        m_pairStyleUrl = TrimXmlBlanks(value);
+        return;
+    case Capture::LinkHref:
+        m_containers.back().href = TrimXmlBlanks(value);
+        return;
     default:
         break;
     }
@@ -377,15 +570,37 @@ void PlacemarkTable::startPlacemark()
 
 void PlacemarkTable::endPlacemark(std::size_t record)
 {
+    if (m_descriptionFields && !m_records[record].description.empty()) {
+        addDescriptionFields(m_records[record]);
+    }
     m_records[record].folder = folderPath();
     m_records[record].done = true;
     // A placemark inside another waits for the row of the one that started first.
     while (m_firstWaiting < m_recordsUsed && m_records[m_firstWaiting].done) {
-        m_writer.write(m_records[m_firstWaiting++]);
+        m_writer.write(m_records[m_firstWaiting++], m_styles);
     }
     if (m_firstWaiting == m_recordsUsed) {
         m_firstWaiting = m_recordsUsed = 0;
     }
+}
+
+void PlacemarkTable::addDescriptionFields(PlacemarkRecord& placemark)
+{
+    m_fieldsRead.clear();
+    ReadDescriptionFields(placemark.description, m_fieldsRead);
+    for (const auto& [name, value] : m_fieldsRead) {
+        placemark.field(m_columns.fieldColumn('H', name, placemark.occurrences)) = value;
+    }
+}
+
+std::vector<std::string> PlacemarkTable::notices() const
+{
+    std::vector<std::string> notices;
+    m_writer.appendNotices(notices, m_columns.headers());
+    if (m_placemarks == 0) {
+        notices.emplace_back("No placemarks.");
+    }
+    return notices;
 }
 
 std::string PlacemarkTable::folderPath() const

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "description_fields.h"
+#include "document_links.h"
 #include "placemark_record.h"
 #include "row_writer.h"
+#include "style_table.h"
 #include "table_columns.h"
+#include "update_scope.h"
 #include "xml_events.h"
 
 #include <cstddef>
@@ -14,14 +18,15 @@
 
 namespace plexaroute {
 
-// Receives the rows of a table as each is complete: its fields quoted and joined, without the
-// line end, and how many fields it holds (a row ends before the columns added after it).
+// Receives the rows of a table as each is read: its fields quoted and joined, without the line end,
+// how many fields it holds (a row ends before the columns added after it), and what the table
+// needs to complete it once the whole document is read (PlacemarkTable::completeRow).
 class TableRowSink
 {
 public:
     virtual ~TableRowSink() = default;
     // Throws WriteFailure when the row cannot be kept.
-    virtual void row(std::string_view fields, std::size_t columns) = 0;
+    virtual void row(std::string_view fields, std::size_t columns, std::string_view late) = 0;
     // Forgets every row kept so far: the table is being made again from the start.
     virtual void clear() = 0;
 };
@@ -37,6 +42,12 @@ class PlacemarkTable : public XmlConsumer
 public:
     PlacemarkTable(TableRowSink& rows, std::string_view delimiter);
     ~PlacemarkTable() override;
+    // Follows the NetworkLinks of the document through `links`: a linked document's placemarks are
+    // read where the link stands, the link's name added to their folder path. Without, none is followed.
+    void followLinks(DocumentLinks* links) { m_links = links; }
+    // Adds a column for each field a placemark's description holds in its HTML (ReadDescriptionFields),
+    // after the placemark's ExtendedData columns.
+    void readDescriptionFields(bool read) { m_descriptionFields = read; }
 
     void startElement(std::string_view prefix, std::string_view localName,
                       std::span<const XmlAttribute> attributes) override;
@@ -51,8 +62,15 @@ public:
     // The header row, quoted and joined like the rows, and its number of columns.
     std::string headerRow() const { return m_writer.headerRow(m_columns.headers()); }
     std::size_t columnCount() const { return m_columns.count(); }
-    // What the user should be told about placemarks whose coordinates cannot be read, or empty.
-    std::string notice() const { return m_writer.notice(); }
+    // A row as the sink received it, completed now that the document is read: the parts to write
+    // in order, valid until the next call.
+    CompletedRow completeRow(std::string_view fields, std::string_view late)
+    {
+        return m_writer.completeRow(fields, late, m_styles);
+    }
+    // What the user should be told of the table, one fact each: placemarks whose geometry cannot be
+    // read, cells too long for a spreadsheet, a document without placemarks.
+    std::vector<std::string> notices() const;
 
 private:
     struct Frame;
@@ -64,9 +82,15 @@ private:
     Frame geometryChild(const Frame& parent, std::string_view localName);
     Frame openGeometry(const Frame& parent, GeometryType type, bool outerRing = false);
     Frame withFieldColumn(Frame frame, char kind, std::span<const XmlAttribute> attributes);
+    Frame sharedStyle(const Frame& parent, std::string_view localName, std::string_view id);
+    Frame styleChild(const Frame& parent, std::string_view localName);
+    StyleParts& styleParts(const Frame& frame);
     void endCapture(const Frame& frame, std::string_view value);
+    void endOuterCapture(const Frame& frame, std::string_view value);
     void startPlacemark();
     void endPlacemark(std::size_t record);
+    void endUnnamedField(std::size_t record);
+    void addDescriptionFields(PlacemarkRecord& placemark);
     std::string folderPath() const;
 
     std::deque<Frame> m_frames; // a deque: a deep document grows it without copying it
@@ -76,13 +100,21 @@ private:
     {
         std::string name;
         bool named = false;
+        bool link = false; // a NetworkLink, and the href of its Link or Url
+        std::string href;
     };
-    std::vector<Container> m_containers; // the open Document and Folder elements
+    std::vector<Container> m_containers; // the open Document, Folder and NetworkLink elements
+    DocumentLinks* m_links = nullptr;
+    bool m_descriptionFields = false;
+    std::vector<DescriptionField> m_fieldsRead; // of the last description, kept for its memory
 
     std::deque<PlacemarkRecord> m_records; // [m_firstWaiting, m_recordsUsed) wait for their row; the rest are spare
     std::size_t m_firstWaiting = 0;
     std::size_t m_recordsUsed = 0;
     std::size_t m_placemarks = 0;
+    UpdateScope m_updateScope;
+    StyleTable m_styles;
+    std::string m_pairKey, m_pairStyleUrl; // of the open Pair of a StyleMap
 
     TableColumns m_columns;
     RowWriter m_writer;

@@ -17,7 +17,8 @@ constexpr std::size_t kReadSize = 1 << 20;
 struct RowHeader
 {
     std::uint64_t columns;
-    std::uint64_t size;
+    std::uint64_t size;     // of the fields
+    std::uint64_t lateSize; // of what follows them
 };
 
 [[noreturn]] void FailTemporaryFile(const std::string& what)
@@ -26,18 +27,18 @@ struct RowHeader
 }
 
 // Hands on the complete rows at the start of `bytes`; returns how many bytes they took.
-std::size_t ReplayRows(std::string_view bytes,
-                       const std::function<void(std::string_view fields, std::size_t columns)>& each)
+std::size_t ReplayRows(std::string_view bytes, const RowSpool::EachRow& each)
 {
     std::size_t at = 0;
     RowHeader header;
     while (bytes.size() - at >= sizeof header) {
         std::memcpy(&header, bytes.data() + at, sizeof header);
-        if (bytes.size() - at - sizeof header < header.size) {
+        if (bytes.size() - at - sizeof header < header.size + header.lateSize) {
             break;
         }
-        each(bytes.substr(at + sizeof header, header.size), header.columns);
-        at += sizeof header + header.size;
+        const std::string_view row = bytes.substr(at + sizeof header, header.size + header.lateSize);
+        each(row.substr(0, header.size), header.columns, row.substr(header.size));
+        at += sizeof header + header.size + header.lateSize;
     }
     return at;
 }
@@ -51,10 +52,10 @@ RowSpool::~RowSpool()
     }
 }
 
-void RowSpool::row(std::string_view fields, std::size_t columns)
+void RowSpool::row(std::string_view fields, std::size_t columns, std::string_view late)
 {
-    const RowHeader header{columns, fields.size()};
-    m_buffer.append(reinterpret_cast<const char*>(&header), sizeof header).append(fields);
+    const RowHeader header{columns, fields.size(), late.size()};
+    m_buffer.append(reinterpret_cast<const char*>(&header), sizeof header).append(fields).append(late);
     if (m_buffer.size() >= kMemoryLimit) {
         spill();
     }
@@ -85,7 +86,7 @@ void RowSpool::spill()
     m_buffer.clear();
 }
 
-void RowSpool::replay(const std::function<void(std::string_view fields, std::size_t columns)>& each)
+void RowSpool::replay(const EachRow& each)
 {
     if (m_file < 0) {
         ReplayRows(m_buffer, each);
@@ -95,7 +96,7 @@ void RowSpool::replay(const std::function<void(std::string_view fields, std::siz
     replayFile(each);
 }
 
-void RowSpool::replayFile(const std::function<void(std::string_view fields, std::size_t columns)>& each)
+void RowSpool::replayFile(const EachRow& each)
 {
     if (::lseek(m_file, 0, SEEK_SET) != 0) {
         FailTemporaryFile("read");

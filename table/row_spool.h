@@ -19,14 +19,15 @@ public:
     RowSpool(const RowSpool&) = delete;
     RowSpool& operator=(const RowSpool&) = delete;
 
-    void row(std::string_view fields, std::size_t columns) override;
+    void row(std::string_view fields, std::size_t columns, std::string_view late) override;
     void clear() override;
+    using EachRow = std::function<void(std::string_view fields, std::size_t columns, std::string_view late)>;
     // Hands every row back, in the order they came. Throws WriteFailure when the file fails.
-    void replay(const std::function<void(std::string_view fields, std::size_t columns)>& each);
+    void replay(const EachRow& each);
 
 private:
     void spill();
-    void replayFile(const std::function<void(std::string_view fields, std::size_t columns)>& each);
+    void replayFile(const EachRow& each);
 
     std::string m_buffer; // rows not in the file, each a RowHeader and its fields
     int m_file = -1;

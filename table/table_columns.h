@@ -12,9 +12,9 @@
 namespace plexaroute {
 
 // The columns every row starts with, in order.
-inline constexpr std::array<std::string_view, 11> kFixedHeaders = {"folder",   "name",     "description", "timestamp",
-                                                                   "begin",    "end",      "geometry",    "longitude",
-                                                                   "latitude", "altitude", "wkt"};
+inline constexpr std::array<std::string_view, 16> kFixedHeaders = {
+    "folder",   "name",     "description", "timestamp", "begin", "end",        "geometry",   "longitude",
+    "latitude", "altitude", "wkt",         "style",     "icon",  "line_color", "fill_color", "id"};
 
 // The names of the table's columns: the fixed ones, then one per ExtendedData field in the order
 // fields first appear. The nth field of a kind and name in a placemark has its own column, named
@@ -28,7 +28,8 @@ public:
     void restart();
 
     // The column, counted after the fixed ones, of a field named `name` of `kind` ('D' for Data,
-    // 'S' for SimpleData); `occurrences` counts the fields of the placemark so far, this one too.
+    // 'S' for SimpleData, 'H' for a field in a description's HTML); `occurrences` counts the fields of the placemark so
+    // far, this one too.
     std::size_t fieldColumn(char kind, std::string_view name, std::unordered_map<std::string, unsigned>& occurrences);
 
     const std::vector<std::string>& headers() const { return m_headers; }

@@ -6,6 +6,7 @@
 #include "started_window.h"
 #include "twips.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -273,6 +274,56 @@ private slots:
         QVERIFY(window.dialogs().shown().isEmpty());
     }
 
+    void theDescriptionFieldsBoxIsRestored_data()
+    {
+        QTest::addColumn<Writes>("stored");
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("first start") << Writes{} << false << false;
+        QTest::newRow("with the table") << Writes{{"OutputFormat", "Table"}, {"DescriptionFields", "True"}} << true
+                                        << true;
+        QTest::newRow("with the flattened lines") << Writes{{"DescriptionFields", "True"}} << true << false;
+        QTest::newRow("unknown text") << Writes{{"OutputFormat", "Table"}, {"DescriptionFields", "yes"}} << false
+                                      << true;
+    }
+    void theDescriptionFieldsBoxIsRestored()
+    {
+        QFETCH(Writes, stored);
+        QFETCH(bool, checked);
+        QFETCH(bool, enabled);
+        StartedWindow window(stored);
+        QCheckBox* box = window.form().findChild<QCheckBox*>("DescriptionFieldsBox");
+        QCOMPARE(box->text(), QString("Fields in descriptions as columns"));
+        QCOMPARE(box->isChecked(), checked);
+        QCOMPARE(box->isEnabled(), enabled);
+        Writes boxWrites;
+        for (const auto& write : window.startWrites()) {
+            if (write.first == "DescriptionFields")
+                boxWrites.append(write);
+        }
+        QCOMPARE(boxWrites, (Writes{{"DescriptionFields", checked ? "True" : "False"}}));
+        QVERIFY(window.dialogs().shown().isEmpty());
+    }
+
+    // The box takes clicks only while the table is chosen, and stores each at once. (It is as wide
+    // as the frame: a click goes to its box, at its left.)
+    void theDescriptionFieldsBoxFollowsTheTable()
+    {
+        StartedWindow window;
+        QCheckBox* box = window.form().findChild<QCheckBox*>("DescriptionFieldsBox");
+        const QPoint onTheBox(box->height() / 2, box->height() / 2);
+        QTest::mouseClick(box, Qt::LeftButton, {}, onTheBox);
+        QVERIFY(!box->isChecked());
+        QTest::mouseClick(window.form().findChild<QRadioButton*>("TableOption"), Qt::LeftButton);
+        QVERIFY(box->isEnabled());
+        QTest::mouseClick(box, Qt::LeftButton, {}, onTheBox);
+        QVERIFY(box->isChecked());
+        QTest::mouseClick(window.form().findChild<QRadioButton*>("FlattenedOption"), Qt::LeftButton);
+        QVERIFY(!box->isEnabled());
+        QCOMPARE(window.settings().writes(),
+                 (Writes{{"OutputFormat", "Table"}, {"DescriptionFields", "True"}, {"OutputFormat", "Flattened"}}));
+    }
+
     void eachOutputChoiceIsStoredWhenClicked_data()
     {
         QTest::addColumn<QString>("clicked");
@@ -308,7 +359,9 @@ private slots:
         QTest::newRow("Tab, beside the inputs, a table in UTF-8")
             << Writes{{"Option1", "False"}, {"Option4", "True"},       {"Option6", "False"},
                       {"Option7", "True"},  {"OutputFormat", "Table"}, {"Encoding", "utf-8"}}
-            << buttons + QStringList{"Option4", "Text2", "Option7", "TableOption", "Utf8Option", "ListView1"};
+            << buttons + QStringList{"Option4",     "Text2",      "Option7",
+                                     "TableOption", "Utf8Option", "DescriptionFieldsBox",
+                                     "ListView1"};
         QTest::newRow("Other") << Writes{{"Option1", "False"}, {"Option5", "True"}}
                                << buttons +
                                       QStringList{

@@ -299,7 +299,8 @@ constexpr const char* kPlaces =
     "<kml><Folder><name>Lyon</name><Placemark><name>Halles, \"Paul Bocuse\"</name><Point><coordinates>4.85,45.76"
     "</coordinates></Point></Placemark><Placemark><name>Z\u00FCrich \u20AC</name></Placemark></Folder></kml>";
 constexpr const char* kTableHeader =
-    "folder,name,description,timestamp,begin,end,geometry,longitude,latitude,altitude,wkt";
+    "folder,name,description,timestamp,begin,end,geometry,longitude,latitude,altitude,wkt,style,icon,line_color,"
+    "fill_color,id";
 
 struct OutputCase
 {
@@ -327,13 +328,15 @@ INSTANTIATE_TEST_SUITE_P(
     Table, Kml2csvOutputs,
     ::testing::Values(
         OutputCase{"TableInWindows1252", "--table places.kml",
-                   "folder,name,description,timestamp,begin,end,geometry,longitude,latitude,altitude,wkt\r\n"
-                   "Lyon,\"Halles, \"\"Paul Bocuse\"\"\",,,,,Point,4.85,45.76,,POINT (4.85 45.76)\r\n"
-                   "Lyon,Z\xFCrich \x80,,,,,,,,,\r\n"},
+                   "folder,name,description,timestamp,begin,end,geometry,longitude,latitude,altitude,wkt,style,icon,"
+                   "line_color,fill_color,id\r\n"
+                   "Lyon,\"Halles, \"\"Paul Bocuse\"\"\",,,,,Point,4.85,45.76,,POINT (4.85 45.76),,,,,\r\n"
+                   "Lyon,Z\xFCrich \x80,,,,,,,,,,,,,,\r\n"},
         OutputCase{"TableWithOwnDelimiterToStandardOutput", "--table -d ' | ' --encoding utf-8 -",
                    "folder | name | description | timestamp | begin | end | geometry | longitude | latitude | "
-                   "altitude | wkt\r\nLyon | \"Halles, \"\"Paul Bocuse\"\"\" |  |  |  |  | Point | 4.85 | 45.76 |  | "
-                   "\"POINT (4.85 45.76)\"\r\nLyon | \"Z\u00FCrich \u20AC\" |  |  |  |  |  |  |  |  | \r\n"},
+                   "altitude | wkt | style | icon | line_color | fill_color | id\r\nLyon | \"Halles, \"\"Paul "
+                   "Bocuse\"\"\" |  |  |  |  | Point | 4.85 | 45.76 |  | \"POINT (4.85 45.76)\" |  |  |  |  | \r\n"
+                   "Lyon | \"Z\u00FCrich \u20AC\" |  |  |  |  |  |  |  |  |  |  |  |  |  | \r\n"},
         OutputCase{"FlattenedWithByteOrderMark", "--encoding utf-8-bom -d semicolon places.kml",
                    "\xEF\xBB\xBFkml;Folder;name;Lyon\r\nkml;Folder;Placemark;name;Halles, \"Paul Bocuse\"\r\n"
                    "kml;Folder;Placemark;Point;coordinates;4.85,45.76\r\nkml;Folder;Placemark;name;Z\u00FCrich "
@@ -356,7 +359,7 @@ TEST(Kml2csv, UnreadableCoordinatesAreToldOncePerFileAndTheFileConverts)
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "a.kml" + notice);
     EXPECT_EQ(ReadFile(folder.file("a.csv")),
-              std::string(kTableHeader) + "\r\n,Pier,,,,,Point,,,,\r\n,,,,,,LineString,,,,\r\n");
+              std::string(kTableHeader) + "\r\n,Pier,,,,,Point,,,,,,,,,\r\n,,,,,,LineString,,,,,,,,,\r\n");
     const ToolRun piped = Kml2csv(folder, "--table -", sloppy);
     EXPECT_EQ(piped.exitCode, 0);
     EXPECT_EQ(piped.err, "standard input" + notice);
@@ -369,7 +372,7 @@ TEST(Kml2csv, TableCharacterOutsideWindows1252FailsTheFileNamingTheWayOut)
     const ToolRun run = Kml2csv(folder, "--table cn.kml");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "Cannot write cn.csv: The character \"\u4E2D\" (U+4E2D) cannot be written in windows-1252; "
-                       "choose UTF-8 to write it. It comes from output line 2: ,\u4E2D,,,,,,,,,\n");
+                       "choose UTF-8 to write it. It comes from output line 2: ,\u4E2D,,,,,,,,,,,,,,\n");
     EXPECT_EQ(folder.listing(), ".stderr .stdin .stdout cn.kml");
 }
 
@@ -466,6 +469,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"- a.kml", 2, "- (standard input) must be the only input."},
                       UsageCase{"-d '' a.kml", 2, "--delimiter: must not be empty"},
                       UsageCase{"-r --ext ' , ' a.kml", 2, "--ext: must name an extension"},
-                      UsageCase{"-o nowhere a.kml", 2, "Folder does not exist. Please select another folder.\n"}));
+                      UsageCase{"-o nowhere a.kml", 2, "Folder does not exist. Please select another folder.\n"},
+                      UsageCase{"--description-fields a.kml", 2, "--description-fields requires --table"},
+                      UsageCase{"--table --description-fields a.kml", 0, ""}));
 
 } // namespace

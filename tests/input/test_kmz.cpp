@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // KMZ input: archives made here with libzip, then damaged byte by byte where a fault needs it.
+#include "archive_links.h"
 #include "convert_file.h"
+#include "csv_reader.h"
 #include "failing_byte_sink.h"
 #include "temp_folder.h"
 
@@ -8,12 +10,14 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 #include <zip.h>
 
 using namespace plexaroute;
 using plexaroute::testing::FailingByteSink;
+using plexaroute::testing::ReadCsv;
 using plexaroute::testing::ReadFile;
 using plexaroute::testing::TempFolder;
 
@@ -207,6 +211,78 @@ TEST(Kmz, OutputIsThatOfTheSameKml)
     ASSERT_TRUE(ConvertFile(kmz, folder.file("packed.csv"), {}));
     EXPECT_EQ(ReadFile(folder.file("packed.csv")), ReadFile(folder.file("plain.csv")));
     EXPECT_GT(ReadFile(folder.file("plain.csv")).size(), 1000000u);
+}
+
+std::string LinkTo(const std::string& name, const std::string& href, const char* element = "Link")
+{
+    return "<NetworkLink>" + (name.empty() ? "" : "<name>" + name + "</name>") + "<" + element + "><href>" + href +
+           "</href></" + element + "></NetworkLink>";
+}
+
+// A document linking to two entries in a folder, one of which links back to it and to the other:
+// each is read once, where its link stands, inside the link's folder; the flattened lines show the
+// document as written.
+TEST(Kmz, TableReadsLinkedDocumentsOfTheArchiveWhereTheyAreLinked)
+{
+    TempFolder folder;
+    const std::string kmz = folder.write(
+        "linked.kmz",
+        MakeZip(
+            {{"doc.kml", "<kml><Document><name>Main</name><Placemark><name>first</name></Placemark>" +
+                             LinkTo("Layer A", "layers/a%20one.kml") + "<Placemark><name>between</name></Placemark>" +
+                             LinkTo("Layer B", "./layers/b.kml", "Url") + LinkTo("web", "http://example.org/a.kml") +
+                             LinkTo("outside", "../linked.kml") + LinkTo("", "missing.kml") +
+                             "<Placemark><name>last</name></Placemark></Document></kml>"},
+             {"layers/a one.kml", "<kml><Document><name>A</name><Folder><name>F</name><Placemark><name>a1</name>"
+                                  "</Placemark></Folder></Document></kml>"},
+             {"layers/b.kml", "<kml><Document><Placemark><name>b1</name></Placemark>" + LinkTo("", "../doc.kml") +
+                                  LinkTo("", "a%20one.kml") + "</Document></kml>"}}));
+    const ConversionResult result =
+        ConvertFile(kmz, folder.file("table.csv"), {",", OutputEncoding::Utf8, OutputFormat::Table});
+    ASSERT_TRUE(result) << result.description;
+    EXPECT_EQ(result.notices, std::vector<std::string>{"The linked document \"missing.kml\" could not be read: the "
+                                                       "archive holds no such entry."});
+    const auto table = ReadCsv(ReadFile(folder.file("table.csv")), ",");
+    std::vector<std::string> rows;
+    for (std::size_t r = 1; r < table.rows.size(); ++r) {
+        rows.push_back(table.rows[r][0] + ": " + table.rows[r][1]);
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{"Main: first", "Main / Layer A / A / F: a1", "Main: between",
+                                              "Main / Layer B: b1", "Main: last"}));
+
+    ASSERT_TRUE(ConvertFile(kmz, folder.file("lines.csv"), {}));
+    EXPECT_EQ(ReadFile(folder.file("lines.csv")).find("a1"), std::string::npos);
+}
+
+// A plain file's links are never followed, whatever they name.
+TEST(Kmz, LinksOfAFileOutsideAnArchiveAreNotFollowed)
+{
+    TempFolder folder;
+    folder.write("b.kml", "<kml><Placemark><name>b1</name></Placemark></kml>");
+    const std::string kml = folder.write("a.kml", "<kml><Document>" + LinkTo("B", "b.kml") + "</Document></kml>");
+    const ConversionResult result =
+        ConvertFile(kml, folder.file("a.csv"), {",", OutputEncoding::Utf8, OutputFormat::Table});
+    EXPECT_EQ(result.notices, std::vector<std::string>{"No placemarks."});
+}
+
+TEST(Kmz, ReferencesResolveInsideTheArchiveOnly)
+{
+    const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
+        {"doc.kml", "a.kml", "a.kml"},
+        {"doc.kml", "./layers/./a.kml#part", "layers/a.kml"},
+        {"files/doc.kml", "a%2Fb%20c.kml", "files/a/b c.kml"},
+        {"files/sub/doc.kml", "../../a.kml", "a.kml"},
+        {"doc.kml", "../a.kml", ""},
+        {"files/doc.kml", "x/../../../a.kml", ""},
+        {"doc.kml", "/etc/passwd", ""},
+        {"doc.kml", "http://example.org/a.kml", ""},
+        {"doc.kml", "file:a.kml", ""},
+        {"doc.kml", "C:\\maps\\a.kml", ""},
+        {"doc.kml", "#only-a-fragment", ""},
+    };
+    for (const auto& [from, href, entry] : cases) {
+        EXPECT_EQ(ResolveEntryReference(from, href), entry) << from << " -> " << href;
+    }
 }
 
 // An archive is known by its content: a ".kml" file that is one converts as one.

@@ -9,7 +9,7 @@ root=$1
 # Each case: the command line up to the cursor | the words offered, sorted, blank-separated.
 cases=(
     "kml2csv --enc|--encoding"
-    "kml2csv --de|--delimiter"
+    "kml2csv --de|--delimiter --description-fields"
     "kml2csv -d |comma comma-space semicolon tab"
     "kml2csv --delimiter se|semicolon"
     "kml2csv --encoding |utf-8 utf-8-bom windows-1252"

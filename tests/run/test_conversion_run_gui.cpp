@@ -605,7 +605,7 @@ private slots:
                  qPrintable(shown[0].text));
         QCOMPARE(shown[1], Notice("Done."));
         const std::string table = ReadFile(window.file("t.csv"));
-        QVERIFY2(table.find(";P;;;;;Point;;;;\r\n") != std::string::npos, table.c_str());
+        QVERIFY2(table.find(";P;;;;;Point;;;;;;;;;\r\n") != std::string::npos, table.c_str());
     }
 
     // Each row holds a document naming the row; the same name reached another way is one name.
@@ -758,13 +758,21 @@ private slots:
         QTest::addColumn<QString>("delimiter");
         QTest::addColumn<int>("format");
         QTest::addColumn<int>("encoding");
-        QTest::newRow("as the window starts")
-            << QStringList{"Option1"} << "," << int(OutputFormat::Flattened) << int(OutputEncoding::Windows1252);
+        QTest::addColumn<bool>("descriptionFields");
+        QTest::newRow("as the window starts") << QStringList{"Option1"} << "," << int(OutputFormat::Flattened)
+                                              << int(OutputEncoding::Windows1252) << false;
         QTest::newRow("a table in UTF-8 with a byte-order mark")
             << QStringList{"TableOption", "Utf8BomOption", "Option4"} << "\t" << int(OutputFormat::Table)
-            << int(OutputEncoding::Utf8Bom);
-        QTest::newRow("flattened again, in UTF-8") << QStringList{"TableOption", "Utf8Option", "FlattenedOption"} << ";"
-                                                   << int(OutputFormat::Flattened) << int(OutputEncoding::Utf8);
+            << int(OutputEncoding::Utf8Bom) << false;
+        QTest::newRow("flattened again, in UTF-8")
+            << QStringList{"TableOption", "Utf8Option", "FlattenedOption"} << ";" << int(OutputFormat::Flattened)
+            << int(OutputEncoding::Utf8) << false;
+        QTest::newRow("a table with the fields in descriptions")
+            << QStringList{"Option1", "TableOption", "DescriptionFieldsBox"} << "," << int(OutputFormat::Table)
+            << int(OutputEncoding::Windows1252) << true;
+        QTest::newRow("the fields asked for, then the flattened lines")
+            << QStringList{"Option1", "TableOption", "DescriptionFieldsBox", "FlattenedOption"} << ","
+            << int(OutputFormat::Flattened) << int(OutputEncoding::Windows1252) << false;
     }
     void theChosenOptionsReachTheConversion()
     {
@@ -772,11 +780,15 @@ private slots:
         QFETCH(QString, delimiter);
         QFETCH(int, format);
         QFETCH(int, encoding);
+        QFETCH(bool, descriptionFields);
         RunWindow window;
         window.choose(SaveOption::BesideInput);
         window.add("a.kml", "<a/>");
-        for (const QString& name : clicked)
-            QTest::mouseClick(window.form().findChild<QRadioButton*>(name), Qt::LeftButton);
+        // At each button's left, where a check box as wide as its frame has its box.
+        for (const QString& name : clicked) {
+            QAbstractButton* button = window.form().findChild<QAbstractButton*>(name);
+            QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->height() / 2, button->height() / 2));
+        }
         ConversionOptions used;
         window.run().setConverter(
             [&](const std::string&, const std::string&, const ConversionOptions& options, ProgressObserver&) {
@@ -787,6 +799,7 @@ private slots:
         QCOMPARE(q(used.delimiter), delimiter);
         QCOMPARE(int(used.format), format);
         QCOMPARE(int(used.encoding), encoding);
+        QCOMPARE(used.descriptionFields, descriptionFields);
     }
 };
 

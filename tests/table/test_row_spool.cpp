@@ -36,7 +36,7 @@ TEST(RowSpool, FileOfRowsBeyondMemoryIsNotInheritedByPrograms)
     RowSpool spool;
     const std::string fields(1 << 20, 'x');
     for (int i = 0; i < 5; ++i) {
-        spool.row(fields, 1);
+        spool.row(fields, 1, {});
     }
     const std::vector<int> files = UnnamedFiles();
     ASSERT_EQ(files.size(), 1u) << "the rows beyond 4 MiB go to one temporary file";

@@ -6,6 +6,7 @@
 #include "temp_folder.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
@@ -83,6 +84,31 @@ struct Shape
     bool tagged = true; // parts of a polygon or multi-track are bare lists
 };
 
+// A number as Well-Known Text readers take it: no '+', no zeros before the integer part's first digit.
+std::string Plain(std::string number)
+{
+    std::string sign = number[0] == '-' ? "-" : "";
+    number.erase(0, number[0] == '-' || number[0] == '+' ? 1 : 0);
+    while (number.size() > 1 && number[0] == '0' && std::isdigit(static_cast<unsigned char>(number[1]))) {
+        number.erase(0, 1);
+    }
+    return sign + (number[0] == '.' ? "0" : "") + number;
+}
+
+void CloseRing(std::vector<Row>& ring)
+{
+    const auto values = [](const Row& tuple) {
+        std::vector<double> numbers;
+        for (const std::string& number : tuple) {
+            numbers.push_back(std::stod(number));
+        }
+        return numbers;
+    };
+    if (ring.size() > 1 && values(ring.front()) != values(ring.back())) {
+        ring.push_back(ring.front());
+    }
+}
+
 std::vector<Row> TuplesOf(const std::string& coordinates)
 {
     std::vector<Row> tuples;
@@ -96,6 +122,33 @@ std::vector<Row> TuplesOf(const std::string& coordinates)
         tuples.push_back(tuple);
     }
     return tuples;
+}
+
+void AllParts(const Shape& shape, std::vector<Shape>& parts)
+{
+    for (const Shape& part : shape.parts) {
+        if (part.keyword == "GEOMETRYCOLLECTION" || part.keyword.starts_with("MULTI")) {
+            AllParts(part, parts);
+        } else {
+            parts.push_back(part);
+        }
+    }
+}
+
+// A collection whose parts, nested collections flattened, are of one kind is a MULTI of that kind.
+void OneKindAsMulti(Shape& shape)
+{
+    std::vector<Shape> parts;
+    AllParts(shape, parts);
+    if (parts.empty() ||
+        std::any_of(parts.begin(), parts.end(), [&](const Shape& part) { return part.keyword != parts[0].keyword; })) {
+        return;
+    }
+    shape.keyword = "MULTI" + parts[0].keyword;
+    for (Shape& part : parts) {
+        part.tagged = false;
+    }
+    shape.parts = parts;
 }
 
 Shape ShapeOf(const xmlNode* node)
@@ -121,6 +174,7 @@ Shape ShapeOf(const xmlNode* node)
             for (const xmlNode* ring : Children(node, boundary)) {
                 Shape part = ShapeOf(FirstChild(ring, "LinearRing"));
                 part.tagged = false;
+                CloseRing(part.tuples);
                 shape.parts.push_back(part);
             }
         }
@@ -129,6 +183,7 @@ Shape ShapeOf(const xmlNode* node)
         for (const xmlNode* member : Children(node)) {
             shape.parts.push_back(ShapeOf(member));
         }
+        OneKindAsMulti(shape);
     }
     return shape;
 }
@@ -152,7 +207,7 @@ std::string Wkt(const Shape& shape, bool z)
     text += z && shape.tagged ? "Z (" : "(";
     for (std::size_t i = 0; i < shape.tuples.size(); ++i) {
         const Row& tuple = shape.tuples[i];
-        text += (i ? ", " : "") + tuple[0] + " " + tuple[1] + (z ? " " + tuple[2] : "");
+        text += (i ? ", " : "") + Plain(tuple[0]) + " " + Plain(tuple[1]) + (z ? " " + Plain(tuple[2]) : "");
     }
     for (std::size_t i = 0; i < shape.parts.size(); ++i) {
         text += (i ? ", " : "") + Wkt(shape.parts[i], z);
@@ -178,8 +233,8 @@ public:
         return m_columns[key];
     }
 
-    Row headers = {"folder",   "name",      "description", "timestamp", "begin", "end",
-                   "geometry", "longitude", "latitude",    "altitude",  "wkt"};
+    Row headers = {"folder",   "name",     "description", "timestamp", "begin", "end",        "geometry",   "longitude",
+                   "latitude", "altitude", "wkt",         "style",     "icon",  "line_color", "fill_color", "id"};
 
 private:
     std::map<std::tuple<char, std::string, int>, std::size_t> m_columns;
@@ -200,19 +255,94 @@ std::string FolderOf(const xmlNode* placemark)
     return folder;
 }
 
-Row RowOf(const xmlNode* placemark, FieldColumns& columns)
+std::string Attribute(const xmlNode* node, const char* name)
 {
+    xmlChar* attribute = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
+    const std::string value = attribute ? reinterpret_cast<const char*>(attribute) : "";
+    xmlFree(attribute);
+    return value;
+}
+
+// The shared styles and style maps of a document by id, the first definition of an id counting.
+using SharedStyles = std::map<std::string, const xmlNode*>;
+
+void CollectStyles(const xmlNode* node, SharedStyles& styles)
+{
+    for (const xmlNode* child : Children(node)) {
+        if (Name(child) == "Style" || Name(child) == "StyleMap") {
+            styles.try_emplace(Attribute(child, "id"), child);
+        } else if (Name(child) == "Document" || Name(child) == "Folder") {
+            CollectStyles(child, styles);
+        }
+    }
+}
+
+// The icon, line colour and fill colour of a placemark: its own style's, else its shared style's.
+Row StyleCells(const xmlNode* placemark, const SharedStyles& styles)
+{
+    std::string url = Path(placemark, {"styleUrl"});
+    const xmlNode* shared = nullptr;
+    for (int step = 0; step < 8 && url.starts_with('#') && styles.contains(url.substr(1)); ++step) {
+        shared = styles.at(url.substr(1));
+        if (Name(shared) == "Style") {
+            break;
+        }
+        url.clear();
+        for (const xmlNode* pair : Children(shared, "Pair")) {
+            url = Path(pair, {"key"}) == "normal" ? Path(pair, {"styleUrl"}) : url;
+        }
+        shared = nullptr;
+    }
+    const std::vector<std::pair<const char*, std::initializer_list<std::string_view>>> parts = {
+        {"IconStyle", {"IconStyle", "Icon", "href"}},
+        {"LineStyle", {"LineStyle", "color"}},
+        {"PolyStyle", {"PolyStyle", "color"}}};
+    Row cells;
+    for (const auto& [subStyle, path] : parts) {
+        const xmlNode* own = FirstChild(placemark, "Style");
+        const xmlNode* style = own && FirstChild(own, subStyle) ? own : shared;
+        cells.push_back(style ? Path(style, path) : "");
+    }
+    return cells;
+}
+
+// The first and the last `when` of the placemark's tracks.
+std::pair<std::string, std::string> TrackTimes(const xmlNode* node)
+{
+    std::pair<std::string, std::string> times;
+    for (const xmlNode* child : Children(node)) {
+        if (Name(child) == "when" && Name(node) == "Track") {
+            times.first = times.first.empty() ? OwnText(child) : times.first;
+            times.second = OwnText(child);
+        }
+        const auto inner = TrackTimes(child);
+        times.first = times.first.empty() ? inner.first : times.first;
+        times.second = inner.second.empty() ? times.second : inner.second;
+    }
+    return times;
+}
+
+Row RowOf(const xmlNode* placemark, FieldColumns& columns, const SharedStyles& styles)
+{
+    const bool timed = FirstChild(placemark, "TimeStamp") || FirstChild(placemark, "TimeSpan");
+    const auto trackTimes = TrackTimes(placemark);
+    const Row style = StyleCells(placemark, styles);
     Row row = {FolderOf(placemark),
                Path(placemark, {"name"}),
                Path(placemark, {"description"}),
                Path(placemark, {"TimeStamp", "when"}),
-               Path(placemark, {"TimeSpan", "begin"}),
-               Path(placemark, {"TimeSpan", "end"}),
+               timed ? Path(placemark, {"TimeSpan", "begin"}) : trackTimes.first,
+               timed ? Path(placemark, {"TimeSpan", "end"}) : trackTimes.second,
                "",
                "",
                "",
                "",
-               ""};
+               "",
+               Path(placemark, {"styleUrl"}),
+               style[0],
+               style[1],
+               style[2],
+               Attribute(placemark, "id")};
     for (const xmlNode* child : Children(placemark)) {
         const Shape shape = ShapeOf(child);
         if (shape.keyword.empty()) {
@@ -224,6 +354,10 @@ Row RowOf(const xmlNode* placemark, FieldColumns& columns)
             !tuples.empty() && std::all_of(tuples.begin(), tuples.end(), [](const Row& t) { return t.size() == 3; });
         row[6] = Name(child);
         row[10] = Wkt(shape, z);
+        row[10] = shape.keyword == "POLYGON" && std::any_of(shape.parts.begin(), shape.parts.end(),
+                                                            [](const Shape& ring) { return ring.tuples.size() < 4; })
+                      ? ""
+                      : row[10];
         if (Name(child) == "Point") {
             row[7] = tuples[0][0];
             row[8] = tuples[0][1];
@@ -233,9 +367,8 @@ Row RowOf(const xmlNode* placemark, FieldColumns& columns)
     }
     std::map<std::pair<char, std::string>, int> occurrences;
     const auto set = [&](char kind, const xmlNode* field, const std::string& value) {
-        xmlChar* attribute = xmlGetProp(field, reinterpret_cast<const xmlChar*>("name"));
-        const std::string name = attribute ? reinterpret_cast<const char*>(attribute) : "";
-        xmlFree(attribute);
+        const std::string name =
+            Attribute(field, "name").empty() ? Path(field, {"displayName"}) : Attribute(field, "name");
         const std::size_t column = columns.column(kind, name, ++occurrences[{kind, name}]);
         row.resize(std::max(row.size(), column + 1));
         row[column] = value;
@@ -254,14 +387,35 @@ Row RowOf(const xmlNode* placemark, FieldColumns& columns)
     return row;
 }
 
-void CollectRows(const xmlNode* node, FieldColumns& columns, std::vector<Row>& rows)
+void CollectRows(const xmlNode* node, FieldColumns& columns, const SharedStyles& styles, std::vector<Row>& rows)
 {
     for (const xmlNode* child : Children(node)) {
-        if (Name(child) == "Placemark") {
-            rows.push_back(RowOf(child, columns));
+        if (Name(child) == "Update") {
+            continue; // its placemarks edit another document's
         }
-        CollectRows(child, columns, rows);
+        if (Name(child) == "Placemark") {
+            rows.push_back(RowOf(child, columns, styles));
+        }
+        CollectRows(child, columns, styles, rows);
     }
+}
+
+// The notices of cells longer than spreadsheet programs take: 32,767 characters, counted in UTF-8.
+std::vector<std::string> LongCellNotices(const std::vector<Row>& rows, const Row& headers)
+{
+    std::vector<std::string> notices;
+    for (std::size_t c = 0; c < headers.size(); ++c) {
+        const auto isLong = [c](const Row& row) {
+            return c < row.size() && std::count_if(row[c].begin(), row[c].end(), [](char byte) {
+                                         return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+                                     }) > 32767;
+        };
+        if (const auto count = std::count_if(rows.begin(), rows.end(), isLong); count > 0) {
+            notices.push_back(std::to_string(count) + (count == 1 ? " row has a " : " rows have a ") + headers[c] +
+                              " cell longer than 32,767 characters; spreadsheet programs cut such cells.");
+        }
+    }
+    return notices;
 }
 
 class SampleTables : public ::testing::TestWithParam<std::string>
@@ -278,14 +432,16 @@ TEST_P(SampleTables, MatchASecondReadingOfTheFile)
     ASSERT_NE(document, nullptr);
     FieldColumns columns;
     std::vector<Row> expected;
-    CollectRows(xmlDocGetRootElement(document), columns, expected);
+    SharedStyles styles;
+    CollectStyles(xmlDocGetRootElement(document), styles);
+    CollectRows(xmlDocGetRootElement(document), columns, styles, expected);
     xmlFreeDoc(document);
 
     TempFolder folder;
     const ConversionResult result =
         ConvertFile(input, folder.file("out.csv"), {";", OutputEncoding::Utf8, OutputFormat::Table});
     ASSERT_TRUE(result) << result.description;
-    EXPECT_TRUE(result.notices.empty());
+    EXPECT_EQ(result.notices, LongCellNotices(expected, columns.headers));
     const auto table = ReadCsv(ReadFile(folder.file("out.csv")), ";");
     ASSERT_EQ(table.fault, "");
     ASSERT_EQ(table.rows.size(), expected.size() + 1);
