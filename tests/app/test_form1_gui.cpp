@@ -393,7 +393,7 @@ private slots:
         for (const QGroupBox* frame : window.form().findChildren<QGroupBox*>())
             captions << frame->title();
         captions.removeAll(QString());
-        QCOMPARE(captions.size(), 21);
+        QCOMPARE(captions.size(), 22);
 
         QFile page(PLEXAROUTE_MANUAL_PAGE);
         QVERIFY(page.open(QIODevice::ReadOnly));
