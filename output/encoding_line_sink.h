@@ -4,9 +4,41 @@
 #include "byte_sink.h"
 #include "line_sink.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace plexaroute {
+namespace encoding_detail {
+
+inline constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+inline std::uint64_t Word(const char* at)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+// True when no byte of `text` has its high bit set: the bytes are OR-ed together, eight at a
+// time, the last eight overlapping, with no branch per word.
+inline bool IsAscii(std::string_view text)
+{
+    std::uint64_t bits = 0;
+    if (text.size() < sizeof bits) {
+        for (const char c : text) {
+            bits |= static_cast<unsigned char>(c);
+        }
+        return (bits & 0x80) == 0;
+    }
+    for (std::size_t at = 0; at + sizeof bits <= text.size(); at += sizeof bits) {
+        bits |= Word(text.data() + at);
+    }
+    bits |= Word(text.data() + text.size() - sizeof bits);
+    return (bits & kHighBits) == 0;
+}
+
+} // namespace encoding_detail
 
 enum class OutputEncoding
 {
@@ -16,7 +48,7 @@ enum class OutputEncoding
 };
 
 // Encodes UTF-8 lines into the output encoding and passes them on through a large buffer.
-class EncodingLineSink : public LineSink
+class EncodingLineSink final : public LineSink
 {
 public:
     EncodingLineSink(ByteSink& output, OutputEncoding encoding);
@@ -42,5 +74,27 @@ private:
     std::size_t m_used = 0;
     unsigned long long m_lineNumber = 0;
 };
+
+// Inline, so that the flattened lines go into the buffer without a call per line.
+inline void EncodingLineSink::line(LinePieces pieces, LineKind)
+{
+    ++m_lineNumber;
+    std::size_t size = 0;
+    for (const std::string_view piece : pieces) {
+        size += piece.size();
+    }
+    // Encoded, a line never takes more bytes than its UTF-8 form: it is copied whole, then
+    // encoded in place unless it is ASCII, the usual case.
+    char* const start = m_used + size <= m_capacity ? m_buffer.data() + m_used : reserve(size);
+    char* out = start;
+    for (const std::string_view piece : pieces) {
+        std::memcpy(out, piece.data(), piece.size());
+        out += piece.size();
+    }
+    if (m_encoding == OutputEncoding::Windows1252 && !encoding_detail::IsAscii({start, size})) {
+        out = start + encodeWindows1252(pieces, start, size);
+    }
+    m_used = static_cast<std::size_t>(out - m_buffer.data());
+}
 
 } // namespace plexaroute
