@@ -26,6 +26,9 @@ template <class Sink> class BasicFlatLines final : public XmlConsumer
 public:
     BasicFlatLines(Sink& sink, std::string_view delimiter) : m_sink(sink), m_delimiter(delimiter) {}
 
+    // No line shows an attribute, so our own scanner need not collect them.
+    static constexpr bool kIgnoresAttributes = true;
+
     void startElement(std::string_view prefix, std::string_view localName,
                       std::span<const XmlAttribute> attributes) override;
     void endElement() override;

@@ -313,6 +313,12 @@ inline NameStatus ReadQualifiedName(const unsigned char*& p, const unsigned char
     return status;
 }
 
+// A consumer whose type says `static constexpr bool kIgnoresAttributes = true;` is handed no attributes.
+template <class Events> inline constexpr bool kReportsAttributes = !requires
+{
+    requires Events::kIgnoresAttributes;
+};
+
 // Our own well-formedness-checking scanner for the common case: a UTF-8 (or ASCII) document, with
 // or without a byte-order mark, whose XML declaration (if any) says version 1.0 and names no other
 // encoding, and which has no document type declaration. It reports the document through the same
@@ -821,17 +827,20 @@ auto BasicFastScanner<Events>::reportStartTag(std::string_view qualifiedName, st
     if (m_pending.size() > 1 && hasRepeatedLocalName()) {
         return Step::GiveBack;
     }
-    m_attributes.clear();
-    for (const PendingAttribute& attribute : m_pending) {
-        // Namespace declarations are not attributes.
-        if (attribute.prefix == "xmlns" || (attribute.prefix.empty() && attribute.localName == "xmlns")) {
-            continue;
+    // Read and checked all the same, the attributes are collected only for a consumer that takes them.
+    if constexpr (kReportsAttributes<Events>) {
+        m_attributes.clear();
+        for (const PendingAttribute& attribute : m_pending) {
+            // Namespace declarations are not attributes.
+            if (attribute.prefix == "xmlns" || (attribute.prefix.empty() && attribute.localName == "xmlns")) {
+                continue;
+            }
+            const std::string_view value =
+                attribute.normalised
+                    ? std::string_view(m_normalised).substr(attribute.normalisedStart, attribute.normalisedLength)
+                    : attribute.rawValue;
+            m_attributes.push_back({attribute.prefix, attribute.localName, value});
         }
-        const std::string_view value =
-            attribute.normalised
-                ? std::string_view(m_normalised).substr(attribute.normalisedStart, attribute.normalisedLength)
-                : attribute.rawValue;
-        m_attributes.push_back({attribute.prefix, attribute.localName, value});
     }
     if (m_state == State::Prolog) {
         m_state = State::Content;
