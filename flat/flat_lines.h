@@ -248,27 +248,24 @@ template <class Sink> void BasicFlatLines<Sink>::emitNodeLine(std::string_view n
     emit(LineKind::Other, {m_path, m_delimiter, name, m_delimiter, value, flat_lines_detail::kLineEnd});
 }
 
-// A failure of the sink other than a write failure is reported with the kind of line it was building.
+// A failure of the sink other than a write failure is reported with the kind of line it was building,
+// by the sink itself when it says it does so.
 template <class Sink> void BasicFlatLines<Sink>::emit(LineKind kind, LinePieces pieces)
 {
     if (m_linesToSkip != 0) [[unlikely]] {
         --m_linesToSkip;
         return;
     }
-    try {
-        m_sink.line(pieces, kind);
-        ++m_linesHandedOn;
-    } catch (const WriteFailure&) {
-        throw;
-    } catch (const FlattenFailure&) {
-        throw;
-    } catch (const std::bad_alloc&) {
-        throw FlattenFailure("Out of memory", kind);
-    } catch (const std::exception& e) {
-        throw FlattenFailure(e.what(), kind);
-    } catch (...) {
-        throw FlattenFailure("Unknown failure", kind);
+    if constexpr (requires { requires Sink::kFailsAsLines; }) {
+        m_sink.line(pieces, kind); // no exception frame per line
+    } else {
+        try {
+            m_sink.line(pieces, kind);
+        } catch (...) {
+            RethrowForLine(kind);
+        }
     }
+    ++m_linesHandedOn;
 }
 
 // The lines over any LineSink, for the table's tests, the fuzz targets and the window.

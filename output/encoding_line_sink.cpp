@@ -80,8 +80,17 @@ char* EncodingLineSink::reserve(std::size_t size)
     return m_buffer.data() + m_used;
 }
 
-std::size_t EncodingLineSink::encodeWindows1252(LinePieces pieces, char* line, std::size_t size) const
+char* EncodingLineSink::reserveForLine(std::size_t size, LineKind kind)
 {
+    try {
+        return reserve(size);
+    } catch (...) {
+        RethrowForLine(kind);
+    }
+}
+
+std::size_t EncodingLineSink::encodeWindows1252(LinePieces pieces, char* line, std::size_t size, LineKind kind) const
+try {
     const std::string_view utf8(line, size);
     std::size_t written = 0;
     for (std::size_t at = 0; at < size;) {
@@ -103,6 +112,8 @@ std::size_t EncodingLineSink::encodeWindows1252(LinePieces pieces, char* line, s
         at += decoded.length;
     }
     return written;
+} catch (...) {
+    RethrowForLine(kind);
 }
 
 void EncodingLineSink::failUnrepresentable(LinePieces pieces, std::size_t at) const

@@ -54,16 +54,20 @@ public:
     EncodingLineSink(ByteSink& output, OutputEncoding encoding);
 
     // Throws WriteFailure naming the character and the line when the encoding cannot hold it.
+    // Every other failure is thrown as one of a line of `kind` (see RethrowForLine) already, so a
+    // caller needs no exception frame per line.
     void line(LinePieces pieces, LineKind kind) override;
+    static constexpr bool kFailsAsLines = true;
     // Hands the buffered bytes on; call before committing the byte sink.
     void flush();
 
 private:
     // Room for `size` more bytes at the end of the buffer, flushing or growing it as needed.
     char* reserve(std::size_t size);
+    [[gnu::noinline]] char* reserveForLine(std::size_t size, LineKind kind);
     // Encodes the `size` bytes at `line`, the UTF-8 copy of `pieces`, in place; returns their
     // encoded length. Throws WriteFailure at a character windows-1252 lacks.
-    std::size_t encodeWindows1252(LinePieces pieces, char* line, std::size_t size) const;
+    std::size_t encodeWindows1252(LinePieces pieces, char* line, std::size_t size, LineKind kind) const;
     // `at` is where the line, the pieces joined, holds the character.
     [[noreturn]] void failUnrepresentable(LinePieces pieces, std::size_t at) const;
 
@@ -76,7 +80,7 @@ private:
 };
 
 // Inline, so that the flattened lines go into the buffer without a call per line.
-inline void EncodingLineSink::line(LinePieces pieces, LineKind)
+inline void EncodingLineSink::line(LinePieces pieces, LineKind kind)
 {
     ++m_lineNumber;
     std::size_t size = 0;
@@ -85,14 +89,14 @@ inline void EncodingLineSink::line(LinePieces pieces, LineKind)
     }
     // Encoded, a line never takes more bytes than its UTF-8 form: it is copied whole, then
     // encoded in place unless it is ASCII, the usual case.
-    char* const start = m_used + size <= m_capacity ? m_buffer.data() + m_used : reserve(size);
+    char* const start = m_used + size <= m_capacity ? m_buffer.data() + m_used : reserveForLine(size, kind);
     char* out = start;
     for (const std::string_view piece : pieces) {
         std::memcpy(out, piece.data(), piece.size());
         out += piece.size();
     }
     if (m_encoding == OutputEncoding::Windows1252 && !encoding_detail::IsAscii({start, size})) {
-        out = start + encodeWindows1252(pieces, start, size);
+        out = start + encodeWindows1252(pieces, start, size, kind);
     }
     m_used = static_cast<std::size_t>(out - m_buffer.data());
 }
