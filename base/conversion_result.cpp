@@ -22,6 +22,23 @@ ConversionResult ResultOfConsumerFailure()
     }
 }
 
+void RethrowForLine(LineKind kind)
+{
+    try {
+        throw;
+    } catch (const WriteFailure&) {
+        throw;
+    } catch (const FlattenFailure&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw FlattenFailure("Out of memory", kind);
+    } catch (const std::exception& e) {
+        throw FlattenFailure(e.what(), kind);
+    } catch (...) {
+        throw FlattenFailure("Unknown failure", kind);
+    }
+}
+
 std::string ParseErrorMessage(const std::string& inputPath, const ConversionResult& result)
 {
     return "Error reading " + inputPath + "\r\nerror:" + result.description +

@@ -60,6 +60,11 @@ private:
 // WriteError for WriteFailure, a FlattenError for anything else. Call only inside a catch block.
 ConversionResult ResultOfConsumerFailure();
 
+// Throws the exception being handled on as the failure of a line of `kind`: a WriteFailure or a
+// FlattenFailure as it is, anything else as a FlattenFailure that says what it was. Call only inside
+// a catch block.
+[[noreturn]] void RethrowForLine(LineKind kind);
+
 // The text shown for an input that does not load: the file, the reason, the line and the position.
 std::string ParseErrorMessage(const std::string& inputPath, const ConversionResult& result);
 

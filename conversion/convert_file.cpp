@@ -16,7 +16,7 @@ template <typename Flatten>
 ConversionResult FlattenAndCommit(ByteSink& output, OutputEncoding encoding, Flatten&& flatten)
 {
     EncodingLineSink encoder(output, encoding);
-    ConversionResult result = flatten(static_cast<LineSink&>(encoder));
+    ConversionResult result = flatten(encoder);
     if (!result) {
         return result;
     }
@@ -36,8 +36,9 @@ ConversionResult Convert(InputSource& input, ByteSink& output, const ConversionO
     if (options.format == OutputFormat::Table) {
         return WriteTable(input, output, options, progress);
     }
-    return FlattenAndCommit(output, options.encoding,
-                            [&](LineSink& sink) { return FlattenSource(input, sink, options.delimiter, progress); });
+    return FlattenAndCommit(output, options.encoding, [&](EncodingLineSink& sink) {
+        return FlattenSource(input, sink, options.delimiter, progress);
+    });
 }
 
 // Names the output in the description of a write failure.
@@ -97,7 +98,7 @@ ConversionResult WriteTextFile(std::string_view text, const std::string& path, O
     try {
         AtomicFileSink output(path);
         return NamingOutput(FlattenAndCommit(output, encoding,
-                                             [&](LineSink& sink) {
+                                             [&](EncodingLineSink& sink) {
                                                  // Line by line, so that a character the encoding cannot hold is
                                                  // reported with its line.
                                                  for (std::string_view rest = text; !rest.empty();) {

@@ -9,7 +9,14 @@ ConversionResult FlattenSource(InputSource& input, LineSink& sink, std::string_v
                                ProgressObserver* progress, XmlParser parser)
 {
     FlatLines lines(sink, delimiter);
-    return ReadDocument(input, lines, progress, parser);
+    return ReadDocumentAs<FlatLines>(input, lines, progress, parser);
+}
+
+ConversionResult FlattenSource(InputSource& input, EncodingLineSink& sink, std::string_view delimiter,
+                               ProgressObserver* progress, XmlParser parser)
+{
+    BasicFlatLines<EncodingLineSink> lines(sink, delimiter);
+    return ReadDocumentAs<BasicFlatLines<EncodingLineSink>>(input, lines, progress, parser);
 }
 
 ConversionResult FlattenString(std::string_view document, std::string_view delimiter, std::string& output,

@@ -3,6 +3,7 @@
 
 #include "conversion_result.h"
 #include "document_reader.h"
+#include "encoding_line_sink.h"
 #include "input_source.h"
 #include "line_sink.h"
 #include "progress_observer.h"
@@ -14,6 +15,11 @@ namespace plexaroute {
 
 // Flattens the document `input` holds into lines (see FlatLines), read as ReadDocument reads it.
 ConversionResult FlattenSource(InputSource& input, LineSink& sink, std::string_view delimiter,
+                               ProgressObserver* progress = nullptr, XmlParser parser = ParserFromEnvironment());
+
+// The same into the encoder itself: our own scanner hands the events to the lines, and the lines
+// go into the encoder's buffer, without a virtual call on the way.
+ConversionResult FlattenSource(InputSource& input, EncodingLineSink& sink, std::string_view delimiter,
                                ProgressObserver* progress = nullptr, XmlParser parser = ParserFromEnvironment());
 
 // Flattens a whole document held in memory; the lines are appended to `output`.

@@ -4,8 +4,10 @@
 #include "blank_run.h"
 #include "conversion_result.h"
 #include "line_sink.h"
+#include "xml_chars.h"
 #include "xml_events.h"
 
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,10 +19,15 @@ namespace plexaroute {
 // path is the names of the open elements joined by the delimiter D. Memory stays bounded by the
 // nesting depth and the longest single value. One instance takes one document; started over, it
 // hands on only the lines after those it has already handed on.
-class FlatLines : public XmlConsumer
+//
+// `Sink` is LineSink, or a final sink whose line() the compiler can inline into the line building.
+template <class Sink> class BasicFlatLines final : public XmlConsumer
 {
 public:
-    FlatLines(LineSink& sink, std::string_view delimiter) : m_sink(sink), m_delimiter(delimiter) {}
+    BasicFlatLines(Sink& sink, std::string_view delimiter) : m_sink(sink), m_delimiter(delimiter) {}
+
+    // No line shows an attribute, so our own scanner need not collect them.
+    static constexpr bool kIgnoresAttributes = true;
 
     void startElement(std::string_view prefix, std::string_view localName,
                       std::span<const XmlAttribute> attributes) override;
@@ -56,7 +63,7 @@ private:
     void emitNodeLine(std::string_view name, std::string_view value);
     void emit(LineKind kind, LinePieces pieces);
 
-    LineSink& m_sink;
+    Sink& m_sink;
     std::string m_delimiter;
     std::string m_path;
     std::vector<Frame> m_frames;
@@ -71,5 +78,198 @@ private:
     unsigned long long m_linesHandedOn = 0;
     unsigned long long m_linesToSkip = 0; // made again after a restart, handed on before it
 };
+
+namespace flat_lines_detail {
+
+inline constexpr std::string_view kCarriageReturnReference = "&#13;";
+inline constexpr std::string_view kLineEnd = "\r\n";
+// Pending text longer than this that is white space only so far is set aside in a temporary file:
+// it is most likely dropped, and a run of blanks must not take memory by its length.
+inline constexpr std::size_t kLongestBlanksInMemory = 1 << 20;
+
+// Appends `value` without the five characters "&#13;", in one left-to-right pass.
+inline void AppendWithoutCarriageReturnReferences(std::string& out, std::string_view value)
+{
+    std::size_t from = 0;
+    for (std::size_t at = value.find(kCarriageReturnReference); at != std::string_view::npos;
+         at = value.find(kCarriageReturnReference, from)) {
+        out.append(value.substr(from, at - from));
+        from = at + kCarriageReturnReference.size();
+    }
+    out.append(value.substr(from));
+}
+
+} // namespace flat_lines_detail
+
+template <class Sink>
+void BasicFlatLines<Sink>::startElement(std::string_view prefix, std::string_view localName,
+                                        std::span<const XmlAttribute>)
+{
+    if (m_frames.empty()) {
+        m_path.clear();
+        m_frames.push_back({0, false});
+    } else {
+        beginChildNode();
+        m_frames.push_back({m_path.size(), false});
+        m_path.append(m_delimiter);
+    }
+    if (!prefix.empty()) {
+        m_path.append(prefix).push_back(':');
+    }
+    m_path.append(localName);
+}
+
+template <class Sink> void BasicFlatLines<Sink>::endElement()
+{
+    flushPending();
+    const Frame frame = m_frames.back();
+    // A childless element below the root gives "path D name D"; the path already ends in its name.
+    if (!frame.hasChildren && m_frames.size() > 1) {
+        emit(LineKind::Other, {m_path, m_delimiter, flat_lines_detail::kLineEnd});
+    }
+    m_frames.pop_back();
+    m_path.resize(frame.pathStart);
+}
+
+template <class Sink> void BasicFlatLines<Sink>::text(std::string_view piece)
+{
+    if (m_pending == Pending::Cdata) {
+        flushPending();
+    }
+    m_pending = Pending::Text;
+    m_pendingValue.append(piece);
+    if (m_pendingValue.size() > flat_lines_detail::kLongestBlanksInMemory) [[unlikely]] {
+        setBlanksAside();
+    }
+}
+
+template <class Sink> void BasicFlatLines<Sink>::cdata(std::string_view piece, bool opensSection)
+{
+    if (opensSection) {
+        flushPending();
+    }
+    m_pending = Pending::Cdata;
+    m_pendingValue.append(piece);
+}
+
+template <class Sink> void BasicFlatLines<Sink>::comment(std::string_view value)
+{
+    beginChildNode();
+    emitNodeLine("#comment", value);
+}
+
+template <class Sink> void BasicFlatLines<Sink>::processingInstruction(std::string_view target, std::string_view data)
+{
+    beginChildNode();
+    emitNodeLine(target, data);
+}
+
+template <class Sink> void BasicFlatLines<Sink>::restart()
+{
+    m_path.clear();
+    m_frames.clear();
+    m_pending = Pending::None;
+    m_pendingValue.clear();
+    forgetBlanksSetAside();
+    m_linesToSkip = m_linesHandedOn;
+}
+
+// A node other than an element below the root: ends pending text and counts as a child.
+template <class Sink> void BasicFlatLines<Sink>::beginChildNode()
+{
+    flushPending();
+    m_frames.back().hasChildren = true;
+}
+
+// Kept small enough to inline: most pending text is indentation, which ends here unwritten.
+template <class Sink> void BasicFlatLines<Sink>::flushPending()
+{
+    if (m_pending == Pending::Cdata || (m_pending == Pending::Text && !IsXmlBlankOnly(m_pendingValue))) {
+        emitPending();
+    }
+    m_pending = Pending::None;
+    m_pendingValue.clear();
+    if (m_blanksSetAside) [[unlikely]] {
+        forgetBlanksSetAside();
+    }
+}
+
+template <class Sink> void BasicFlatLines<Sink>::setBlanksAside()
+{
+    if (m_pendingIsKept) {
+        return;
+    }
+    if (IsXmlBlankOnly(m_pendingValue)) {
+        m_blanks.append(m_pendingValue);
+        m_pendingValue.clear();
+    } else {
+        m_blanks.moveInFrontOf(m_pendingValue);
+        m_pendingIsKept = true;
+    }
+    m_blanksSetAside = true;
+}
+
+template <class Sink> void BasicFlatLines<Sink>::forgetBlanksSetAside()
+{
+    m_blanks.clear();
+    m_blanksSetAside = false;
+    m_pendingIsKept = false;
+}
+
+template <class Sink> void BasicFlatLines<Sink>::emitPending()
+{
+    m_frames.back().hasChildren = true;
+    if (!m_blanks.empty()) {
+        m_blanks.moveInFrontOf(m_pendingValue);
+    }
+    if (m_pending == Pending::Text) {
+        emitTextLine(m_pendingValue);
+    } else {
+        emitNodeLine("#cdata-section", m_pendingValue);
+    }
+}
+
+template <class Sink> void BasicFlatLines<Sink>::emitTextLine(std::string_view value)
+{
+    try {
+        if (value.find(flat_lines_detail::kCarriageReturnReference) != std::string_view::npos) {
+            m_cleanedValue.clear();
+            flat_lines_detail::AppendWithoutCarriageReturnReferences(m_cleanedValue, value);
+            value = m_cleanedValue;
+        }
+    } catch (const std::bad_alloc&) {
+        throw FlattenFailure("Out of memory", LineKind::Text);
+    }
+    emit(LineKind::Text, {m_path, m_delimiter, value, flat_lines_detail::kLineEnd});
+}
+
+template <class Sink> void BasicFlatLines<Sink>::emitNodeLine(std::string_view name, std::string_view value)
+{
+    emit(LineKind::Other, {m_path, m_delimiter, name, m_delimiter, value, flat_lines_detail::kLineEnd});
+}
+
+// A failure of the sink other than a write failure is reported with the kind of line it was building,
+// by the sink itself when it says it does so.
+template <class Sink> void BasicFlatLines<Sink>::emit(LineKind kind, LinePieces pieces)
+{
+    if (m_linesToSkip != 0) [[unlikely]] {
+        --m_linesToSkip;
+        return;
+    }
+    if constexpr (requires { requires Sink::kFailsAsLines; }) {
+        m_sink.line(pieces, kind); // no exception frame per line
+    } else {
+        try {
+            m_sink.line(pieces, kind);
+        } catch (...) {
+            RethrowForLine(kind);
+        }
+    }
+    ++m_linesHandedOn;
+}
+
+// The lines over any LineSink, for the table's tests, the fuzz targets and the window.
+using FlatLines = BasicFlatLines<LineSink>;
+extern template class BasicFlatLines<LineSink>;
 
 } // namespace plexaroute

@@ -5,7 +5,8 @@
 // bytes: the harness keeps the whole output, which a long delimiter on every line would take past
 // the fuzzer's memory limit, ending the run). Without options (a
 // plain KML file from the seed corpus) the delimiter is ",", the output UTF-8 and the pieces whole.
-// The document is flattened through the encoder, read in pieces; when that succeeds and libxml2's
+// The document is flattened through the encoder, read in pieces, once by the fused pass and once
+// through the virtual events, which must agree byte for byte; when that succeeds and libxml2's
 // tree parser also reads the document, the lines must be those of a small reference flattener over
 // the tree (adjacent CDATA sections joined, as the tree joins them), and the UTF-8 output must be
 // exactly the lines.
@@ -219,20 +220,42 @@ std::string LinesWithCdataJoined(const FuzzRun& run)
     return lines;
 }
 
+// Flattens the run's document, read in pieces, into an encoder over `output`, handed to the
+// flattener as `asSink` gives it; flushes the encoder when that succeeds.
+template <typename AsSink>
+ConversionResult FlattenThroughEncoder(const FuzzRun& run, StringByteSink& output, AsSink asSink)
+{
+    EncodingLineSink encoder(output, run.encoding);
+    TrickleSource input(run.document, run.piece);
+    ConversionResult result = FlattenSource(input, asSink(encoder), run.delimiter);
+    if (result) {
+        encoder.flush();
+    }
+    return result;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const FuzzRun run = ReadRun({reinterpret_cast<const char*>(data), size});
+    // The fused pass (the encoder's own overload) and the pass through the virtual events and the
+    // virtual sink must agree on the verdict and on every byte handed on, in either encoding.
     StringByteSink encoded;
+    StringByteSink encodedThroughEvents;
+    const ConversionResult fused =
+        FlattenThroughEncoder(run, encoded, [](EncodingLineSink& sink) -> EncodingLineSink& { return sink; });
+    const ConversionResult throughEvents =
+        FlattenThroughEncoder(run, encodedThroughEvents, [](EncodingLineSink& sink) -> LineSink& { return sink; });
+    if (fused.status != throughEvents.status || fused.description != throughEvents.description ||
+        fused.lineKind != throughEvents.lineKind || encoded.bytes() != encodedThroughEvents.bytes()) {
+        std::abort(); // the fused pass and the events' path disagree
+    }
+    if (!fused) {
+        return 0;
+    }
     std::string lines;
     {
-        EncodingLineSink encoder(encoded, run.encoding);
-        TrickleSource input(run.document, run.piece);
-        if (!FlattenSource(input, encoder, run.delimiter)) {
-            return 0;
-        }
-        encoder.flush();
         MemorySource again(run.document);
         StringLineSink sink(lines);
         if (!FlattenSource(again, sink, run.delimiter)) {

@@ -34,38 +34,12 @@ int Windows1252Byte(char32_t codePoint)
     return 0x80 + static_cast<int>(found - kWindows1252High.begin());
 }
 
-constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-
-std::uint64_t Word(const char* at)
-{
-    std::uint64_t word = 0;
-    std::memcpy(&word, at, sizeof word);
-    return word;
-}
-
-// True when no byte of `text` has its high bit set: the bytes are OR-ed together, eight at a
-// time, the last eight overlapping, with no branch per word.
-bool IsAscii(std::string_view text)
-{
-    std::uint64_t bits = 0;
-    if (text.size() < sizeof bits) {
-        for (const char c : text) {
-            bits |= static_cast<unsigned char>(c);
-        }
-        return (bits & 0x80) == 0;
-    }
-    for (std::size_t at = 0; at + sizeof bits <= text.size(); at += sizeof bits) {
-        bits |= Word(text.data() + at);
-    }
-    bits |= Word(text.data() + text.size() - sizeof bits);
-    return (bits & kHighBits) == 0;
-}
-
 // The end of the run of ASCII bytes that starts at `from`, eight bytes at a time where it can.
 std::size_t AsciiRunEnd(std::string_view text, std::size_t from)
 {
     std::size_t at = from;
-    while (at + sizeof(std::uint64_t) <= text.size() && (Word(text.data() + at) & kHighBits) == 0) {
+    while (at + sizeof(std::uint64_t) <= text.size() &&
+           (encoding_detail::Word(text.data() + at) & encoding_detail::kHighBits) == 0) {
         at += sizeof(std::uint64_t);
     }
     while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) {
@@ -84,27 +58,6 @@ EncodingLineSink::EncodingLineSink(ByteSink& output, OutputEncoding encoding)
         std::memcpy(reserve(kByteOrderMark.size()), kByteOrderMark.data(), kByteOrderMark.size());
         m_used = kByteOrderMark.size();
     }
-}
-
-void EncodingLineSink::line(LinePieces pieces, LineKind)
-{
-    ++m_lineNumber;
-    std::size_t size = 0;
-    for (const std::string_view piece : pieces) {
-        size += piece.size();
-    }
-    // Encoded, a line never takes more bytes than its UTF-8 form: it is copied whole, then
-    // encoded in place unless it is ASCII, the usual case.
-    char* const start = reserve(size);
-    char* out = start;
-    for (const std::string_view piece : pieces) {
-        std::memcpy(out, piece.data(), piece.size());
-        out += piece.size();
-    }
-    if (m_encoding == OutputEncoding::Windows1252 && !IsAscii({start, size})) {
-        out = start + encodeWindows1252(pieces, start, size);
-    }
-    m_used = static_cast<std::size_t>(out - m_buffer.data());
 }
 
 void EncodingLineSink::flush()
@@ -127,8 +80,17 @@ char* EncodingLineSink::reserve(std::size_t size)
     return m_buffer.data() + m_used;
 }
 
-std::size_t EncodingLineSink::encodeWindows1252(LinePieces pieces, char* line, std::size_t size) const
+char* EncodingLineSink::reserveForLine(std::size_t size, LineKind kind)
 {
+    try {
+        return reserve(size);
+    } catch (...) {
+        RethrowForLine(kind);
+    }
+}
+
+std::size_t EncodingLineSink::encodeWindows1252(LinePieces pieces, char* line, std::size_t size, LineKind kind) const
+try {
     const std::string_view utf8(line, size);
     std::size_t written = 0;
     for (std::size_t at = 0; at < size;) {
@@ -150,6 +112,8 @@ std::size_t EncodingLineSink::encodeWindows1252(LinePieces pieces, char* line, s
         at += decoded.length;
     }
     return written;
+} catch (...) {
+    RethrowForLine(kind);
 }
 
 void EncodingLineSink::failUnrepresentable(LinePieces pieces, std::size_t at) const

@@ -4,9 +4,41 @@
 #include "byte_sink.h"
 #include "line_sink.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace plexaroute {
+namespace encoding_detail {
+
+inline constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+inline std::uint64_t Word(const char* at)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+// True when no byte of `text` has its high bit set: the bytes are OR-ed together, eight at a
+// time, the last eight overlapping, with no branch per word.
+inline bool IsAscii(std::string_view text)
+{
+    std::uint64_t bits = 0;
+    if (text.size() < sizeof bits) {
+        for (const char c : text) {
+            bits |= static_cast<unsigned char>(c);
+        }
+        return (bits & 0x80) == 0;
+    }
+    for (std::size_t at = 0; at + sizeof bits <= text.size(); at += sizeof bits) {
+        bits |= Word(text.data() + at);
+    }
+    bits |= Word(text.data() + text.size() - sizeof bits);
+    return (bits & kHighBits) == 0;
+}
+
+} // namespace encoding_detail
 
 enum class OutputEncoding
 {
@@ -16,22 +48,26 @@ enum class OutputEncoding
 };
 
 // Encodes UTF-8 lines into the output encoding and passes them on through a large buffer.
-class EncodingLineSink : public LineSink
+class EncodingLineSink final : public LineSink
 {
 public:
     EncodingLineSink(ByteSink& output, OutputEncoding encoding);
 
     // Throws WriteFailure naming the character and the line when the encoding cannot hold it.
+    // Every other failure is thrown as one of a line of `kind` (see RethrowForLine) already, so a
+    // caller needs no exception frame per line.
     void line(LinePieces pieces, LineKind kind) override;
+    static constexpr bool kFailsAsLines = true;
     // Hands the buffered bytes on; call before committing the byte sink.
     void flush();
 
 private:
     // Room for `size` more bytes at the end of the buffer, flushing or growing it as needed.
     char* reserve(std::size_t size);
+    [[gnu::noinline]] char* reserveForLine(std::size_t size, LineKind kind);
     // Encodes the `size` bytes at `line`, the UTF-8 copy of `pieces`, in place; returns their
     // encoded length. Throws WriteFailure at a character windows-1252 lacks.
-    std::size_t encodeWindows1252(LinePieces pieces, char* line, std::size_t size) const;
+    std::size_t encodeWindows1252(LinePieces pieces, char* line, std::size_t size, LineKind kind) const;
     // `at` is where the line, the pieces joined, holds the character.
     [[noreturn]] void failUnrepresentable(LinePieces pieces, std::size_t at) const;
 
@@ -42,5 +78,27 @@ private:
     std::size_t m_used = 0;
     unsigned long long m_lineNumber = 0;
 };
+
+// Inline, so that the flattened lines go into the buffer without a call per line.
+inline void EncodingLineSink::line(LinePieces pieces, LineKind kind)
+{
+    ++m_lineNumber;
+    std::size_t size = 0;
+    for (const std::string_view piece : pieces) {
+        size += piece.size();
+    }
+    // Encoded, a line never takes more bytes than its UTF-8 form: it is copied whole, then
+    // encoded in place unless it is ASCII, the usual case.
+    char* const start = m_used + size <= m_capacity ? m_buffer.data() + m_used : reserveForLine(size, kind);
+    char* out = start;
+    for (const std::string_view piece : pieces) {
+        std::memcpy(out, piece.data(), piece.size());
+        out += piece.size();
+    }
+    if (m_encoding == OutputEncoding::Windows1252 && !encoding_detail::IsAscii({start, size})) {
+        out = start + encodeWindows1252(pieces, start, size, kind);
+    }
+    m_used = static_cast<std::size_t>(out - m_buffer.data());
+}
 
 } // namespace plexaroute

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include "encoding_line_sink.h"
+#include "failing_byte_sink.h"
 #include "fast_scanner.h"
 #include "flattener.h"
 #include "recording_events.h"
@@ -152,8 +154,12 @@ TEST(FastScanner, GivesBackWhatComesNearLibxml2sLimits)
 {
     EXPECT_TRUE(ScanInPieces(Nested(256)).taken);
     EXPECT_FALSE(ScanInPieces(Nested(257)).taken);
-    EXPECT_TRUE(ScanInPieces("<" + std::string(39'999, 'n') + "/>").taken);
-    EXPECT_FALSE(ScanInPieces("<" + std::string(40'000, 'n') + "/>").taken);
+    // Built by appending, which GCC 12 does not mistake for an overlapping copy.
+    const auto emptyElement = [](std::size_t nameLength) {
+        return std::string("<").append(nameLength, 'n').append("/>");
+    };
+    EXPECT_TRUE(ScanInPieces(emptyElement(39'999)).taken);
+    EXPECT_FALSE(ScanInPieces(emptyElement(40'000)).taken);
     // A value of `size` bytes in each kind of node that has one.
     const auto documents = [](std::size_t size) {
         const std::string value(size, 'v');
@@ -201,6 +207,62 @@ TEST(FastScanner, SamplesAndFixturesConvertAlikeThroughBothPaths)
         }
     }
     EXPECT_GE(taken, 13);
+}
+
+// The fused pass (the encoder handed to FlattenSource as itself) writes and reports what the path
+// through the virtual events and the virtual sink writes and reports: on every sample and fixture in
+// both encodings, and when the output fails partway as a full disk or as memory running out (the
+// failure then names the kind of line being written).
+TEST(FastScanner, FusedPassWritesAndFailsAsTheEventsPath)
+{
+    using plexaroute::testing::FailingByteSink;
+    struct Written
+    {
+        ConversionResult result;
+        std::string bytes;
+    };
+    const auto flatten = [](const std::string& document, OutputEncoding encoding, std::size_t limit,
+                            FailingByteSink::Fault fault, bool fused) {
+        FailingByteSink output(limit, nullptr, fault);
+        EncodingLineSink encoder(output, encoding);
+        MemorySource input(document);
+        ConversionResult result =
+            fused ? FlattenSource(input, encoder, ";", nullptr, XmlParser::Fast)
+                  : FlattenSource(input, static_cast<LineSink&>(encoder), ";", nullptr, XmlParser::Fast);
+        if (result && limit == std::string::npos) {
+            encoder.flush(); // else the bytes handed on partway are compared
+        }
+        return Written{result, output.written()};
+    };
+    std::vector<std::string> documents;
+    for (const char* folder : {PLEXAROUTE_SAMPLE_DATA_DIR, PLEXAROUTE_FUZZ_CORPUS_DIR}) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            documents.push_back(plexaroute::testing::ReadFile(entry.path().string()));
+        }
+    }
+    std::string big = "<r>";
+    for (int i = 0; i < 200'000; ++i) {
+        big.append("<a b='1'>x</a><c/>");
+    }
+    documents.push_back(big.append("</r>"));
+    for (const std::string& document : documents) {
+        for (const OutputEncoding encoding : {OutputEncoding::Windows1252, OutputEncoding::Utf8}) {
+            for (const auto& [limit, fault] : {std::pair{std::string::npos, FailingByteSink::Fault::FullDisk},
+                                               std::pair{std::size_t{1000}, FailingByteSink::Fault::FullDisk},
+                                               std::pair{std::size_t{1000}, FailingByteSink::Fault::OutOfMemory}}) {
+                const Written fused = flatten(document, encoding, limit, fault, true);
+                const Written throughEvents = flatten(document, encoding, limit, fault, false);
+                EXPECT_EQ(fused.result.status, throughEvents.result.status);
+                EXPECT_EQ(fused.result.description, throughEvents.result.description);
+                EXPECT_EQ(fused.result.lineKind, throughEvents.result.lineKind);
+                EXPECT_EQ(fused.bytes, throughEvents.bytes);
+            }
+        }
+    }
+    const Written outOfMemory =
+        flatten(documents.back(), OutputEncoding::Utf8, 1000, FailingByteSink::Fault::OutOfMemory, true);
+    EXPECT_EQ(outOfMemory.result.status, ConversionStatus::FlattenError);
+    EXPECT_EQ(outOfMemory.result.lineKind, LineKind::Other);
 }
 
 // A document given back after lines were written gives libxml2's result and lines, each line once:

@@ -1,0 +1,1031 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "utf8.h"
+#include "xml_chars.h"
+#include "xml_events.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// The scanner as a template over what it reports to, so that a consumer known at compile time takes
+// its events without a virtual call; fast_scanner.h names the one over XmlEvents.
+namespace plexaroute::scanning {
+
+// libxml2 refuses deeper nesting, longer names and longer values without its huge option; the
+// libxml2 path decides on those by its own rules, so the scanner gives such documents back, with a
+// margin for the ways libxml2 counts.
+inline constexpr std::size_t kMaxDepth = 256;
+inline constexpr std::size_t kMaxNameBytes = 40'000;
+inline constexpr std::size_t kMaxTokenBytes = 9'000'000;
+// The longest reference taken: "&#x" and the digits of any character with a few leading zeros.
+inline constexpr std::size_t kMaxReferenceBytes = 32;
+
+inline constexpr std::string_view kCdataOpen = "<![CDATA[";
+inline constexpr std::array<unsigned char, 3> kByteOrderMark = {0xEF, 0xBB, 0xBF};
+
+// Bytes that need no look at all in a stretch of character data.
+enum : unsigned char
+{
+    kPlainInText = 1,  // text between markup: not '<', '&', ']' or CR
+    kPlainInCdata = 2, // CDATA sections: not ']' or CR
+    kPlainInValue = 4, // attribute values: not '<', '&', a quote or a blank other than the space
+    kNameStart = 8,    // ASCII that may start a name (the colon aside)
+    kNamePart = 16     // ASCII that may continue one
+};
+
+constexpr std::array<unsigned char, 256> MakeByteClasses()
+{
+    std::array<unsigned char, 256> classes{};
+    for (int c = 0x20; c < 0x80; ++c) {
+        classes[c] = kPlainInText | kPlainInCdata | kPlainInValue;
+    }
+    classes['\t'] = classes['\n'] = kPlainInText | kPlainInCdata;
+    classes['<'] = kPlainInCdata;
+    classes['&'] = kPlainInCdata;
+    classes[']'] = kPlainInValue;
+    classes['"'] = classes['\''] = kPlainInText | kPlainInCdata;
+    for (int c = 0; c < 0x80; ++c) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') {
+            classes[c] |= kNameStart | kNamePart;
+        } else if ((c >= '0' && c <= '9') || c == '-' || c == '.') {
+            classes[c] |= kNamePart;
+        }
+    }
+    return classes;
+}
+inline constexpr std::array<unsigned char, 256> kByteClasses = MakeByteClasses();
+
+// Skips the bytes that carry `plainClass`: printable ASCII other than the three `special` bytes,
+// and tab and line feed when `blanksPlain`. Sixteen bytes at a time with SSE2, which every x86-64
+// processor has: most runs of character data are short, and a few vector steps replace a dozen
+// table lookups.
+[[gnu::always_inline]] inline const unsigned char* SkipPlain(const unsigned char* p, const unsigned char* end,
+                                                             unsigned char plainClass, char special1, char special2,
+                                                             char special3, bool blanksPlain)
+{
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi8(special1);
+    const __m128i second = _mm_set1_epi8(special2);
+    const __m128i third = _mm_set1_epi8(special3);
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Signed, so bytes of 0x80 and above count as below the space too.
+        __m128i stops = _mm_cmplt_epi8(bytes, space);
+        if (blanksPlain) {
+            stops = _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, tab), _mm_cmpeq_epi8(bytes, lineFeed)), stops);
+        }
+        stops = _mm_or_si128(stops,
+                             _mm_or_si128(_mm_cmpeq_epi8(bytes, first),
+                                          _mm_or_si128(_mm_cmpeq_epi8(bytes, second), _mm_cmpeq_epi8(bytes, third))));
+        const int mask = _mm_movemask_epi8(stops);
+        if (mask != 0) {
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        }
+        p += 16;
+    }
+#endif
+    while (p < end && (kByteClasses[*p] & plainClass)) {
+        ++p;
+    }
+    return p;
+}
+
+inline std::string_view View(const unsigned char* from, const unsigned char* to)
+{
+    return {reinterpret_cast<const char*>(from), static_cast<std::size_t>(to - from)};
+}
+
+inline bool StartsWith(const unsigned char* p, const unsigned char* end, std::string_view prefix)
+{
+    return static_cast<std::size_t>(end - p) >= prefix.size() && std::memcmp(p, prefix.data(), prefix.size()) == 0;
+}
+
+// True when the available bytes could still grow into `prefix`.
+inline bool CouldStart(const unsigned char* p, const unsigned char* end, std::string_view prefix)
+{
+    const std::size_t available = static_cast<std::size_t>(end - p);
+    return available < prefix.size() && std::memcmp(p, prefix.data(), available) == 0;
+}
+
+inline const unsigned char* SkipBlanks(const unsigned char* p, const unsigned char* end)
+{
+    while (p < end && IsXmlBlank(*p)) {
+        ++p;
+    }
+    return p;
+}
+
+inline const unsigned char* Find(const unsigned char* from, const unsigned char* end, std::string_view what)
+{
+    const std::string_view haystack = View(from, end);
+    const std::size_t at = haystack.find(what);
+    return at == std::string_view::npos ? nullptr : from + at;
+}
+
+// Writes `c` as UTF-8 into `out` and returns the number of bytes.
+inline std::size_t EncodeUtf8(char32_t c, char (&out)[4])
+{
+    if (c < 0x80) {
+        out[0] = static_cast<char>(c);
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (c >> 6));
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (c >> 12));
+        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (c & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | (c >> 18));
+    out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (c & 0x3F));
+    return 4;
+}
+
+// The character a reference's body (between '&' and ';') stands for; 0 when it is not one of the five
+// predefined entities or a character reference to a legal character.
+inline char32_t ResolveReference(std::string_view body)
+{
+    static constexpr std::pair<std::string_view, char32_t> kPredefined[] = {
+        {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"apos", '\''}, {"quot", '"'}};
+    for (const auto& [name, c] : kPredefined) {
+        if (body == name) {
+            return c;
+        }
+    }
+    if (body.size() < 2 || body[0] != '#') {
+        return 0;
+    }
+    const bool hexadecimal = body[1] == 'x';
+    const std::string_view digits = body.substr(hexadecimal ? 2 : 1);
+    if (digits.empty()) {
+        return 0;
+    }
+    char32_t code = 0;
+    for (const char d : digits) {
+        int value = -1;
+        if (d >= '0' && d <= '9') {
+            value = d - '0';
+        } else if (hexadecimal && d >= 'a' && d <= 'f') {
+            value = d - 'a' + 10;
+        } else if (hexadecimal && d >= 'A' && d <= 'F') {
+            value = d - 'A' + 10;
+        }
+        if (value < 0) {
+            return 0;
+        }
+        code = std::min<char32_t>(code * (hexadecimal ? 16 : 10) + static_cast<char32_t>(value), 0x110000);
+    }
+    return IsXmlChar(code) ? code : 0;
+}
+
+// What a reference at `p` (an '&') gives: More when its end is not in sight yet.
+struct Reference
+{
+    enum
+    {
+        Ok,
+        More,
+        Bad
+    } status;
+    char32_t code;
+    const unsigned char* next;
+};
+
+inline Reference ReadReference(const unsigned char* p, const unsigned char* end)
+{
+    const std::size_t available = static_cast<std::size_t>(end - p);
+    const auto* semicolon =
+        static_cast<const unsigned char*>(std::memchr(p, ';', std::min(available, kMaxReferenceBytes)));
+    if (!semicolon) {
+        return {available < kMaxReferenceBytes ? Reference::More : Reference::Bad, 0, nullptr};
+    }
+    const char32_t code = ResolveReference(View(p + 1, semicolon));
+    return {code ? Reference::Ok : Reference::Bad, code, semicolon + 1};
+}
+
+// Checks the characters of a comment or PI value (its end already found); sets `hasCarriageReturn`.
+inline bool AreXmlChars(const unsigned char* p, const unsigned char* end, bool& hasCarriageReturn)
+{
+    while (p < end) {
+        const unsigned char c = *p;
+        if (kByteClasses[c] & kPlainInCdata) {
+            ++p;
+        } else if (c == ']' || c == '\r') {
+            hasCarriageReturn |= c == '\r';
+            ++p;
+        } else if (c < 0x80) {
+            return false;
+        } else {
+            const DecodedChar decoded = DecodeUtf8(View(p, end));
+            if (decoded.status != DecodedChar::Ok || !IsXmlChar(decoded.code)) {
+                return false;
+            }
+            p += decoded.length;
+        }
+    }
+    return true;
+}
+
+// Appends `value` with every CR LF and every lone CR turned into one LF.
+inline void AppendNormalisingLineEnds(std::string& out, std::string_view value)
+{
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '\r') {
+            out.push_back(value[i]);
+        } else if (i + 1 == value.size() || value[i + 1] != '\n') {
+            out.push_back('\n');
+        }
+    }
+}
+
+// A name by the XML rules, without a colon; `p` is left after it. More when the input ends inside
+// it (or right after it: the byte that ends a name must be seen).
+enum class NameStatus
+{
+    Ok,
+    More,
+    Bad
+};
+
+inline NameStatus ReadNcName(const unsigned char*& p, const unsigned char* end)
+{
+    const unsigned char* start = p;
+    for (;;) {
+        while (p < end && (kByteClasses[*p] & kNamePart)) {
+            ++p;
+        }
+        if (p == end) {
+            return NameStatus::More;
+        }
+        if (*p < 0x80) {
+            break;
+        }
+        const DecodedChar decoded = DecodeUtf8(View(p, end));
+        if (decoded.status == DecodedChar::Incomplete) {
+            return NameStatus::More;
+        }
+        if (decoded.status == DecodedChar::Invalid ||
+            !(p == start ? IsNameStartChar(decoded.code) : IsNameChar(decoded.code))) {
+            return NameStatus::Bad;
+        }
+        p += decoded.length;
+    }
+    const bool startsWell = p != start && (*start >= 0x80 || (kByteClasses[*start] & kNameStart));
+    return startsWell ? NameStatus::Ok : NameStatus::Bad;
+}
+
+// `name` or `prefix:name`; `colon` is the colon's offset in the name, or npos.
+inline NameStatus ReadQualifiedName(const unsigned char*& p, const unsigned char* end, std::size_t& colon)
+{
+    const unsigned char* start = p;
+    colon = std::string_view::npos;
+    NameStatus status = ReadNcName(p, end);
+    if (status == NameStatus::Ok && *p == ':') {
+        colon = static_cast<std::size_t>(p - start);
+        ++p;
+        status = ReadNcName(p, end);
+        // Another colon, or none followed by a name, is a use libxml2 treats in its own way.
+        if (status == NameStatus::Ok && *p == ':') {
+            status = NameStatus::Bad;
+        }
+    }
+    if (static_cast<std::size_t>(p - start) >= kMaxNameBytes) {
+        return NameStatus::Bad;
+    }
+    return status;
+}
+
+// A consumer whose type says `static constexpr bool kIgnoresAttributes = true;` is handed no attributes.
+template <class Events> inline constexpr bool kReportsAttributes = !requires
+{
+    requires Events::kIgnoresAttributes;
+};
+
+// Our own well-formedness-checking scanner for the common case: a UTF-8 (or ASCII) document, with
+// or without a byte-order mark, whose XML declaration (if any) says version 1.0 and names no other
+// encoding, and which has no document type declaration. It reports the document through the same
+// events as libxml2's parser, and checks everything XML 1.0 requires of such a document at least as
+// strictly as libxml2 does, so that whatever it takes, libxml2 takes too, with the same events.
+//
+// It never reports an error of its own: on anything it does not take (another encoding, a DTD,
+// an unusual use of colons or of the reserved name "xml", a value near libxml2's size limits) and
+// on any fault it gives the document back, and libxml2 reads it again from the start, so that
+// every message, position and refusal stays libxml2's. Events it has reported before giving back
+// are those libxml2 reports first for the same document.
+//
+// `Events` is XmlEvents, or a consumer with the same members whose calls the compiler can inline.
+//
+// Streams: memory is bounded by the nesting depth and the longest markup or value, never by the
+// document. Not copyable; one instance scans one document.
+template <class Events> class BasicFastScanner
+{
+public:
+    explicit BasicFastScanner(Events& events);
+    BasicFastScanner(const BasicFastScanner&) = delete;
+    BasicFastScanner& operator=(const BasicFastScanner&) = delete;
+
+    // Scans the next piece of the document; false once the scanner has given it back.
+    bool feed(std::string_view chunk);
+    // Ends the document: true when the scanner took all of it and reported every event.
+    bool finish();
+
+private:
+    enum class Step
+    {
+        Done,    // a token was taken; go on
+        More,    // the input ends inside a token; it is kept for the next piece
+        GiveBack // the document goes to libxml2
+    };
+    enum class State
+    {
+        Start,   // before the byte-order mark and the XML declaration
+        Prolog,  // before the root element
+        Content, // inside the root element, between markup
+        Cdata,   // inside a CDATA section of the root element
+        Epilog   // after the root element
+    };
+    struct PendingAttribute
+    {
+        std::string_view prefix;
+        std::string_view localName;
+        std::string_view rawValue;   // when the value is the document's bytes unchanged
+        std::size_t normalisedStart; // else the value's place in m_normalised
+        std::size_t normalisedLength;
+        bool normalised;
+    };
+
+    std::size_t scan(std::string_view input);
+    Step scanStart();
+    Step scanXmlDeclaration(const unsigned char* p);
+    Step skipBlanksOutsideRoot();
+    Step scanText();
+    Step scanMarkup();
+    Step scanStartTag();
+    Step scanAttributeValue(const unsigned char*& p, PendingAttribute& attribute);
+    Step reportStartTag(std::string_view qualifiedName, std::size_t colon, bool empty);
+    bool hasRepeatedLocalName();
+    Step scanEndTag();
+    Step scanComment();
+    Step scanProcessingInstruction();
+    Step scanCdata();
+    Step takeRun(const unsigned char* p, Step step);
+    Step takeNonAscii(const unsigned char*& p) const;
+    Step endToken(const unsigned char* next);
+    Step moreOrTooLong(const unsigned char* tokenStart);
+    void reportText(const unsigned char* from, const unsigned char* to);
+    void reportCdata(const unsigned char* from, const unsigned char* to);
+    bool normalisedValue(const unsigned char* from, const unsigned char* to, std::string_view& value);
+
+    Events& m_events;
+    State m_state = State::Start;
+    bool m_gaveBack = false;
+    bool m_cdataReported = false; // a piece of the open CDATA section has been reported
+    std::size_t m_runLength = 0;  // bytes of the current text run or CDATA section so far
+    std::string m_carry;          // the unfinished token at the end of the last piece
+    std::string m_openNames;      // the qualified names of the open elements, one after another
+    std::vector<std::size_t> m_nameStarts;
+    std::vector<PendingAttribute> m_pending;
+    std::vector<XmlAttribute> m_attributes;
+    std::vector<std::string_view> m_localNames; // for finding two attributes of one name
+    std::string m_normalised;                   // attribute values, comments and PIs changed by references or line ends
+    const unsigned char* m_p = nullptr;
+    const unsigned char* m_end = nullptr;
+};
+
+template <class Events> BasicFastScanner<Events>::BasicFastScanner(Events& events) : m_events(events) {}
+
+template <class Events> bool BasicFastScanner<Events>::feed(std::string_view chunk)
+{
+    if (m_gaveBack) {
+        return false;
+    }
+    if (m_carry.empty()) {
+        const std::size_t used = scan(chunk);
+        if (!m_gaveBack) {
+            m_carry.assign(chunk.substr(used));
+        }
+    } else {
+        m_carry.append(chunk);
+        const std::size_t used = scan(m_carry);
+        if (!m_gaveBack) {
+            m_carry.erase(0, used);
+        }
+    }
+    return !m_gaveBack;
+}
+
+template <class Events> bool BasicFastScanner<Events>::finish()
+{
+    if (!m_gaveBack) {
+        const std::size_t used = scan(m_carry);
+        m_gaveBack = m_gaveBack || m_state != State::Epilog || used != m_carry.size();
+    }
+    return !m_gaveBack;
+}
+
+template <class Events> std::size_t BasicFastScanner<Events>::scan(std::string_view input)
+{
+    const auto* begin = reinterpret_cast<const unsigned char*>(input.data());
+    m_p = begin;
+    m_end = begin + input.size();
+    Step step = Step::Done;
+    while (step == Step::Done) {
+        switch (m_state) {
+        case State::Start:
+            step = scanStart();
+            break;
+        case State::Prolog:
+        case State::Epilog:
+            step = skipBlanksOutsideRoot();
+            if (step == Step::Done) {
+                step = scanMarkup();
+            }
+            break;
+        case State::Content:
+            step = scanText();
+            if (step == Step::Done) {
+                step = scanMarkup();
+            }
+            break;
+        case State::Cdata:
+            step = scanCdata();
+            break;
+        }
+    }
+    if (step == Step::GiveBack) {
+        m_gaveBack = true;
+    }
+    return static_cast<std::size_t>(m_p - begin);
+}
+
+// The input ends inside the token that starts at `tokenStart`: wait for more unless it is too long.
+template <class Events> auto BasicFastScanner<Events>::moreOrTooLong(const unsigned char* tokenStart) -> Step
+{
+    return static_cast<std::size_t>(m_end - tokenStart) > kMaxTokenBytes ? Step::GiveBack : Step::More;
+}
+
+// Takes the token from m_p to `next`.
+template <class Events> auto BasicFastScanner<Events>::endToken(const unsigned char* next) -> Step
+{
+    if (static_cast<std::size_t>(next - m_p) > kMaxTokenBytes) {
+        return Step::GiveBack;
+    }
+    m_p = next;
+    return Step::Done;
+}
+
+template <class Events> auto BasicFastScanner<Events>::scanStart() -> Step
+{
+    const unsigned char* p = m_p;
+    const std::string_view byteOrderMark(reinterpret_cast<const char*>(kByteOrderMark.data()), kByteOrderMark.size());
+    if (CouldStart(p, m_end, byteOrderMark)) {
+        return Step::More;
+    }
+    if (StartsWith(p, m_end, byteOrderMark)) {
+        p += byteOrderMark.size();
+    }
+    if (CouldStart(p, m_end, "<?xml ")) {
+        return Step::More;
+    }
+    if (StartsWith(p, m_end, "<?xml") && IsXmlBlank(p[5])) {
+        return scanXmlDeclaration(p);
+    }
+    m_p = p;
+    m_state = State::Prolog;
+    return Step::Done;
+}
+
+// version="1.0", then optionally an encoding that is UTF-8 and a standalone of "yes" or "no".
+template <class Events> auto BasicFastScanner<Events>::scanXmlDeclaration(const unsigned char* p) -> Step
+{
+    const unsigned char* close = Find(p, m_end, "?>");
+    if (!close) {
+        return moreOrTooLong(m_p);
+    }
+    const unsigned char* at = p + 5;
+    // Reads ` name = "value"` (blanks before the name required) and returns the value.
+    const auto pseudoAttribute = [&](std::string_view name, std::string_view& value) {
+        const unsigned char* q = SkipBlanks(at, close);
+        if (q == at || !StartsWith(q, close, name)) {
+            return false;
+        }
+        q = SkipBlanks(q + name.size(), close);
+        if (q == close || *q != '=') {
+            return false;
+        }
+        q = SkipBlanks(q + 1, close);
+        if (q == close || (*q != '"' && *q != '\'')) {
+            return false;
+        }
+        const auto* end = static_cast<const unsigned char*>(std::memchr(q + 1, *q, close - q - 1));
+        if (!end) {
+            return false;
+        }
+        value = View(q + 1, end);
+        at = end + 1;
+        return true;
+    };
+    std::string_view value;
+    if (!pseudoAttribute("version", value) || value != "1.0") {
+        return Step::GiveBack;
+    }
+    if (pseudoAttribute("encoding", value)) {
+        const bool utf8 = value.size() == 5 && (value[0] | 0x20) == 'u' && (value[1] | 0x20) == 't' &&
+                          (value[2] | 0x20) == 'f' && value[3] == '-' && value[4] == '8';
+        if (!utf8) {
+            return Step::GiveBack;
+        }
+    }
+    if (pseudoAttribute("standalone", value) && value != "yes" && value != "no") {
+        return Step::GiveBack;
+    }
+    if (SkipBlanks(at, close) != close) {
+        return Step::GiveBack;
+    }
+    m_state = State::Prolog;
+    return endToken(close + 2);
+}
+
+template <class Events> auto BasicFastScanner<Events>::skipBlanksOutsideRoot() -> Step
+{
+    m_p = SkipBlanks(m_p, m_end);
+    if (m_p == m_end) {
+        return Step::More;
+    }
+    return *m_p == '<' ? Step::Done : Step::GiveBack;
+}
+
+template <class Events> void BasicFastScanner<Events>::reportText(const unsigned char* from, const unsigned char* to)
+{
+    if (to != from) {
+        m_events.text(View(from, to));
+    }
+}
+
+template <class Events> void BasicFastScanner<Events>::reportCdata(const unsigned char* from, const unsigned char* to)
+{
+    if (to != from) {
+        m_events.cdata(View(from, to), !m_cdataReported);
+        m_cdataReported = true;
+    }
+}
+
+// Counts the character data taken up to `p` and moves there; gives back a run that grew too long.
+template <class Events> auto BasicFastScanner<Events>::takeRun(const unsigned char* p, Step step) -> Step
+{
+    m_runLength += static_cast<std::size_t>(p - m_p);
+    m_p = p;
+    return m_runLength > kMaxTokenBytes ? Step::GiveBack : step;
+}
+
+// At a byte of 0x80 or more in character data: on past its character, or why not.
+template <class Events> auto BasicFastScanner<Events>::takeNonAscii(const unsigned char*& p) const -> Step
+{
+    const DecodedChar decoded = DecodeUtf8(View(p, m_end));
+    if (decoded.status == DecodedChar::Incomplete) {
+        return Step::More;
+    }
+    if (decoded.status == DecodedChar::Invalid || !IsXmlChar(decoded.code)) {
+        return Step::GiveBack;
+    }
+    p += decoded.length;
+    return Step::Done;
+}
+
+// Character data inside the root element, up to the next '<'.
+template <class Events> auto BasicFastScanner<Events>::scanText() -> Step
+{
+    const unsigned char* p = m_p;
+    const unsigned char* run = p;
+    const auto stop = [&](Step step) {
+        reportText(run, p);
+        step = takeRun(p, step);
+        if (step == Step::Done) {
+            m_runLength = 0;
+        }
+        return step;
+    };
+    for (;;) {
+        p = SkipPlain(p, m_end, kPlainInText, '<', '&', ']', true);
+        if (p == m_end) {
+            return stop(Step::More);
+        }
+        const unsigned char c = *p;
+        if (c == '<') {
+            return stop(Step::Done);
+        }
+        if (c == '&') {
+            const Reference reference = ReadReference(p, m_end);
+            if (reference.status != Reference::Ok) {
+                return stop(reference.status == Reference::More ? Step::More : Step::GiveBack);
+            }
+            reportText(run, p);
+            char piece[4];
+            m_events.text({piece, EncodeUtf8(reference.code, piece)});
+            p = run = reference.next;
+        } else if (c == ']') {
+            if (m_end - p < 3 || (p[1] == ']' && p[2] == '>')) {
+                return stop(m_end - p < 3 ? Step::More : Step::GiveBack);
+            }
+            ++p;
+        } else if (c == '\r') {
+            if (m_end - p < 2) {
+                return stop(Step::More);
+            }
+            reportText(run, p);
+            if (p[1] != '\n') {
+                m_events.text("\n");
+            }
+            run = ++p;
+        } else if (const Step step = c < 0x80 ? Step::GiveBack : takeNonAscii(p); step != Step::Done) {
+            return stop(step);
+        }
+    }
+}
+
+// At a '<': the token it opens.
+template <class Events> auto BasicFastScanner<Events>::scanMarkup() -> Step
+{
+    const unsigned char* p = m_p;
+    if (m_end - p < 2) {
+        return Step::More;
+    }
+    switch (p[1]) {
+    case '/':
+        return m_state == State::Content ? scanEndTag() : Step::GiveBack;
+    case '?':
+        return scanProcessingInstruction();
+    case '!':
+        if (CouldStart(p, m_end, "<!--") || (m_state == State::Content && CouldStart(p, m_end, kCdataOpen))) {
+            return Step::More;
+        }
+        if (StartsWith(p, m_end, "<!--")) {
+            return scanComment();
+        }
+        if (m_state == State::Content && StartsWith(p, m_end, kCdataOpen)) {
+            m_p += kCdataOpen.size();
+            m_state = State::Cdata;
+            m_cdataReported = false;
+            m_runLength = 0;
+            return Step::Done;
+        }
+        return Step::GiveBack; // a document type declaration, or a fault
+    default:
+        return m_state == State::Epilog ? Step::GiveBack : scanStartTag();
+    }
+}
+
+template <class Events> auto BasicFastScanner<Events>::scanStartTag() -> Step
+{
+    const unsigned char* p = m_p + 1;
+    std::size_t colon = 0;
+    NameStatus name = ReadQualifiedName(p, m_end, colon);
+    if (name != NameStatus::Ok) {
+        return name == NameStatus::More ? moreOrTooLong(m_p) : Step::GiveBack;
+    }
+    const std::string_view qualifiedName = View(m_p + 1, p);
+    m_pending.clear();
+    m_normalised.clear();
+    for (;;) {
+        const unsigned char* afterItem = p;
+        p = SkipBlanks(p, m_end);
+        if (m_end - p < 2) {
+            return moreOrTooLong(m_p);
+        }
+        if (*p == '>' || (p[0] == '/' && p[1] == '>')) {
+            const bool empty = *p == '/';
+            const Step step = endToken(p + (empty ? 2 : 1));
+            return step == Step::Done ? reportStartTag(qualifiedName, colon, empty) : step;
+        }
+        if (p == afterItem) {
+            return Step::GiveBack; // attributes are separated by blanks
+        }
+        const unsigned char* attributeName = p;
+        std::size_t attributeColon = 0;
+        name = ReadQualifiedName(p, m_end, attributeColon);
+        if (name != NameStatus::Ok) {
+            return name == NameStatus::More ? moreOrTooLong(m_p) : Step::GiveBack;
+        }
+        const std::string_view qualified = View(attributeName, p);
+        PendingAttribute attribute{};
+        if (attributeColon != std::string_view::npos) {
+            attribute.prefix = qualified.substr(0, attributeColon);
+            attribute.localName = qualified.substr(attributeColon + 1);
+        } else {
+            attribute.localName = qualified;
+        }
+        p = SkipBlanks(p, m_end);
+        if (p == m_end) {
+            return moreOrTooLong(m_p);
+        }
+        if (*p != '=') {
+            return Step::GiveBack;
+        }
+        p = SkipBlanks(p + 1, m_end);
+        const Step value = scanAttributeValue(p, attribute);
+        if (value != Step::Done) {
+            return value;
+        }
+        m_pending.push_back(attribute);
+    }
+}
+
+// A quoted attribute value at `p`; `p` is left after the closing quote.
+template <class Events>
+auto BasicFastScanner<Events>::scanAttributeValue(const unsigned char*& p, PendingAttribute& attribute) -> Step
+{
+    if (p == m_end) {
+        return moreOrTooLong(m_p);
+    }
+    const unsigned char quote = *p;
+    if (quote != '"' && quote != '\'') {
+        return Step::GiveBack;
+    }
+    const unsigned char* start = ++p;
+    const unsigned char* copied = start; // what is not yet in m_normalised, once the value differs
+    const std::size_t normalisedStart = m_normalised.size();
+    attribute.normalised = false;
+    for (;;) {
+        p = SkipPlain(p, m_end, kPlainInValue, '<', '&', static_cast<char>(quote), false);
+        if (p == m_end) {
+            return moreOrTooLong(m_p);
+        }
+        const unsigned char c = *p;
+        if (c == quote) {
+            break;
+        }
+        if (c == '"' || c == '\'') {
+            ++p;
+        } else if (c >= 0x80) {
+            if (const Step step = takeNonAscii(p); step != Step::Done) {
+                return step == Step::More ? moreOrTooLong(m_p) : step;
+            }
+        } else if (c == '&' || IsXmlBlank(c)) {
+            // A reference is replaced by its character; a blank, a CR LF included, by one space.
+            const unsigned char* next = p + 1;
+            char32_t replacement = ' ';
+            if (c == '&') {
+                const Reference reference = ReadReference(p, m_end);
+                if (reference.status != Reference::Ok) {
+                    return reference.status == Reference::More ? moreOrTooLong(m_p) : Step::GiveBack;
+                }
+                replacement = reference.code;
+                next = reference.next;
+            } else if (c == '\r') {
+                if (next == m_end) {
+                    return moreOrTooLong(m_p);
+                }
+                next += *next == '\n' ? 1 : 0;
+            }
+            char encoded[4];
+            m_normalised.append(View(copied, p)).append(encoded, EncodeUtf8(replacement, encoded));
+            attribute.normalised = true;
+            p = copied = next;
+        } else {
+            return Step::GiveBack; // '<' or a control character
+        }
+    }
+    if (attribute.normalised) {
+        m_normalised.append(View(copied, p));
+        attribute.normalisedStart = normalisedStart;
+        attribute.normalisedLength = m_normalised.size() - normalisedStart;
+    } else {
+        attribute.rawValue = View(start, p);
+    }
+    ++p;
+    return Step::Done;
+}
+
+template <class Events>
+auto BasicFastScanner<Events>::reportStartTag(std::string_view qualifiedName, std::size_t colon, bool empty) -> Step
+{
+    const std::string_view prefix =
+        colon == std::string_view::npos ? std::string_view() : qualifiedName.substr(0, colon);
+    const std::string_view localName =
+        colon == std::string_view::npos ? qualifiedName : qualifiedName.substr(colon + 1);
+    if (m_nameStarts.size() >= kMaxDepth || prefix == "xmlns") {
+        return Step::GiveBack;
+    }
+    if (m_pending.size() > 1 && hasRepeatedLocalName()) {
+        return Step::GiveBack;
+    }
+    // Read and checked all the same, the attributes are collected only for a consumer that takes them.
+    if constexpr (kReportsAttributes<Events>) {
+        m_attributes.clear();
+        for (const PendingAttribute& attribute : m_pending) {
+            // Namespace declarations are not attributes.
+            if (attribute.prefix == "xmlns" || (attribute.prefix.empty() && attribute.localName == "xmlns")) {
+                continue;
+            }
+            const std::string_view value =
+                attribute.normalised
+                    ? std::string_view(m_normalised).substr(attribute.normalisedStart, attribute.normalisedLength)
+                    : attribute.rawValue;
+            m_attributes.push_back({attribute.prefix, attribute.localName, value});
+        }
+    }
+    if (m_state == State::Prolog) {
+        m_state = State::Content;
+    }
+    m_events.startElement(prefix, localName, m_attributes);
+    if (empty) {
+        m_events.endElement();
+        if (m_nameStarts.empty()) {
+            m_state = State::Epilog;
+        }
+        return Step::Done;
+    }
+    m_nameStarts.push_back(m_openNames.size());
+    m_openNames.append(qualifiedName);
+    return Step::Done;
+}
+
+// Two attributes of one local name are a fault, or (with two prefixes for one namespace) a case
+// that libxml2 settles in its own way.
+template <class Events> bool BasicFastScanner<Events>::hasRepeatedLocalName()
+{
+    m_localNames.clear();
+    for (const PendingAttribute& attribute : m_pending) {
+        m_localNames.push_back(attribute.localName);
+    }
+    std::sort(m_localNames.begin(), m_localNames.end());
+    return std::adjacent_find(m_localNames.begin(), m_localNames.end()) != m_localNames.end();
+}
+
+template <class Events> auto BasicFastScanner<Events>::scanEndTag() -> Step
+{
+    const std::string_view open = std::string_view(m_openNames).substr(m_nameStarts.back());
+    const unsigned char* p = m_p + 2;
+    if (static_cast<std::size_t>(m_end - p) <= open.size()) {
+        return moreOrTooLong(m_p);
+    }
+    if (std::memcmp(p, open.data(), open.size()) != 0) {
+        return Step::GiveBack;
+    }
+    p = SkipBlanks(p + open.size(), m_end);
+    if (p == m_end) {
+        return moreOrTooLong(m_p);
+    }
+    if (*p != '>') {
+        return Step::GiveBack;
+    }
+    const Step step = endToken(p + 1);
+    if (step != Step::Done) {
+        return step;
+    }
+    m_openNames.resize(m_nameStarts.back());
+    m_nameStarts.pop_back();
+    if (m_nameStarts.empty()) {
+        m_state = State::Epilog;
+    }
+    m_events.endElement();
+    return Step::Done;
+}
+
+// The value of a comment or PI from `from` to `to`, with line ends normalised when it has any CR.
+template <class Events>
+bool BasicFastScanner<Events>::normalisedValue(const unsigned char* from, const unsigned char* to,
+                                               std::string_view& value)
+{
+    bool hasCarriageReturn = false;
+    if (!AreXmlChars(from, to, hasCarriageReturn)) {
+        return false;
+    }
+    value = View(from, to);
+    if (hasCarriageReturn) {
+        m_normalised.clear();
+        AppendNormalisingLineEnds(m_normalised, value);
+        value = m_normalised;
+    }
+    return true;
+}
+
+template <class Events> auto BasicFastScanner<Events>::scanComment() -> Step
+{
+    const unsigned char* body = m_p + 4;
+    const unsigned char* dashes = Find(body, m_end, "--");
+    if (!dashes || m_end - dashes < 3) {
+        return moreOrTooLong(m_p);
+    }
+    std::string_view value;
+    if (dashes[2] != '>' || !normalisedValue(body, dashes, value)) {
+        return Step::GiveBack; // "--" inside a comment, or a character XML does not allow
+    }
+    const Step step = endToken(dashes + 3);
+    if (step == Step::Done && m_state == State::Content) {
+        m_events.comment(value);
+    }
+    return step;
+}
+
+template <class Events> auto BasicFastScanner<Events>::scanProcessingInstruction() -> Step
+{
+    const unsigned char* target = m_p + 2;
+    const unsigned char* p = target;
+    const NameStatus name = ReadNcName(p, m_end);
+    if (name != NameStatus::Ok) {
+        return name == NameStatus::More ? moreOrTooLong(m_p) : Step::GiveBack;
+    }
+    const std::string_view targetName = View(target, p);
+    // Targets starting with "xml" in any case are reserved, and libxml2 sorts them by its own list.
+    const bool reserved = targetName.size() >= 3 && (targetName[0] | 0x20) == 'x' && (targetName[1] | 0x20) == 'm' &&
+                          (targetName[2] | 0x20) == 'l';
+    if (reserved || targetName.size() >= kMaxNameBytes) {
+        return Step::GiveBack;
+    }
+    if (m_end - p < 2) {
+        return moreOrTooLong(m_p);
+    }
+    const unsigned char* data = p;
+    const unsigned char* close = p;
+    if (p[0] != '?' || p[1] != '>') {
+        if (!IsXmlBlank(*p)) {
+            return Step::GiveBack; // a colon, or no blank after the target
+        }
+        data = SkipBlanks(p, m_end);
+        close = Find(data, m_end, "?>");
+        if (!close) {
+            return moreOrTooLong(m_p);
+        }
+    }
+    std::string_view value;
+    if (!normalisedValue(data, close, value)) {
+        return Step::GiveBack;
+    }
+    const Step step = endToken(close + 2);
+    if (step == Step::Done && m_state == State::Content) {
+        m_events.processingInstruction(targetName, value);
+    }
+    return step;
+}
+
+// The content of an open CDATA section, up to and including its "]]>".
+template <class Events> auto BasicFastScanner<Events>::scanCdata() -> Step
+{
+    const unsigned char* p = m_p;
+    const unsigned char* run = p;
+    for (;;) {
+        p = SkipPlain(p, m_end, kPlainInCdata, ']', ']', ']', true);
+        Step step = Step::Done;
+        if (p == m_end || (*p == ']' && m_end - p < 3)) {
+            step = Step::More;
+        } else if (*p == ']') {
+            if (p[1] == ']' && p[2] == '>') {
+                break;
+            }
+            ++p;
+        } else if (*p == '\r') {
+            if (m_end - p < 2) {
+                step = Step::More;
+            } else {
+                reportCdata(run, p);
+                if (p[1] != '\n') {
+                    m_events.cdata("\n", !m_cdataReported);
+                    m_cdataReported = true;
+                }
+                run = ++p;
+            }
+        } else {
+            step = *p < 0x80 ? Step::GiveBack : takeNonAscii(p);
+        }
+        if (step != Step::Done) {
+            reportCdata(run, p);
+            return takeRun(p, step);
+        }
+    }
+    reportCdata(run, p);
+    const Step step = takeRun(p, Step::Done);
+    if (step == Step::Done) {
+        if (!m_cdataReported) {
+            m_events.cdata({}, true); // an empty section is a node too
+        }
+        m_p += 3;
+        m_state = State::Content;
+        m_runLength = 0;
+    }
+    return step;
+}
+
+} // namespace plexaroute::scanning
+
+namespace plexaroute {
+using scanning::BasicFastScanner;
+} // namespace plexaroute
