@@ -16,6 +16,8 @@ namespace {
 // libxml2 tells UTF-16 and UCS-4 from the first four bytes of a document.
 constexpr std::size_t kDetectionBytes = 4;
 
+constexpr int kMaxUndecoded = 64 * 1024;
+
 // The names under which the C library's decoders read UCS-4 big-endian, as libxml2 does from a
 // document's first bytes: a declaration naming one of them changes nothing.
 bool NamesUcs4BigEndian(std::string_view name)
@@ -85,7 +87,9 @@ public:
         }
         text = {reinterpret_cast<const char*>(xmlBufferContent(m_out.get())),
                 static_cast<std::size_t>(xmlBufferLength(m_out.get()))};
-        return allowed;
+        // No character of any encoding takes this many bytes: a decoder that keeps them has stopped,
+        // as libxml2's own then has.
+        return allowed && xmlBufferLength(m_in.get()) < kMaxUndecoded;
     }
 
 private:
