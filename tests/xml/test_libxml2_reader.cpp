@@ -322,6 +322,8 @@ const DocumentEncoding kEbcdicAfterAnAsciiDeclaration{"IBM037", "IBM037", "", tr
 // Two-byte characters whose second byte is "[": a reader of bytes takes it for an internal subset.
 const DocumentEncoding kShiftJis{"Shift_JIS", "SHIFT_JIS"};
 const DocumentEncoding kBig5{"Big5", "BIG5"};
+// "\u25C6" is ESC $ B 0x22 0x21 ESC ( B: a quote between two shifts.
+const DocumentEncoding kIso2022Jp{"ISO-2022-JP", "ISO-2022-JP"};
 // libxml2 would switch from UTF-16LE to UTF-16BE part-way through what it has decoded.
 const DocumentEncoding kUtf16LeDeclaredBigEndian{"UTF-16BE", "UTF-16LE"};
 
@@ -392,6 +394,8 @@ INSTANTIATE_TEST_SUITE_P(
                       kTooManyAttributes, kShiftJis},
         AttributeCase{"Big5OverTheLimit", "<!DOCTYPE \u4E45><a><b" + Attributes(kMaxAttributes + 1) + "/></a>",
                       kTooManyAttributes, kBig5},
+        AttributeCase{"Iso2022JpOverTheLimit", "<a><b x=\"\u25C6\"" + Attributes(kMaxAttributes) + "/></a>",
+                      kTooManyAttributes, kIso2022Jp},
         AttributeCase{"DeclarationContradictsTheFirstBytes", "<a/>",
                       "The encoding declaration (UTF-16BE) contradicts the document's first bytes (UTF-16LE)\n",
                       kUtf16LeDeclaredBigEndian}),
