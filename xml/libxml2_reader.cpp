@@ -162,7 +162,8 @@ struct ReaderState
         return static_cast<int>(filled);
     }
 
-    // Its position is taken when the parse has ended, at the bytes libxml2 was given: inside the tag.
+    // Refuses what the guard refuses, before libxml2 reads it. The position is taken when the parse
+    // has ended, at the bytes libxml2 was given: inside the tag that has too many attributes.
     void guard(std::string_view bytes)
     {
         try {
