@@ -7,6 +7,7 @@
 #include "temp_folder.h"
 
 #include <cstdint>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -213,6 +214,17 @@ TEST(Kmz, OutputIsThatOfTheSameKml)
     EXPECT_GT(ReadFile(folder.file("plain.csv")).size(), 1000000u);
 }
 
+// The rows of the table at `path`, each as "folder: name".
+std::vector<std::string> FolderAndName(const std::string& path)
+{
+    const auto table = ReadCsv(ReadFile(path), ",");
+    std::vector<std::string> rows;
+    for (std::size_t r = 1; r < table.rows.size(); ++r) {
+        rows.push_back(table.rows[r][0] + ": " + table.rows[r][1]);
+    }
+    return rows;
+}
+
 std::string LinkTo(const std::string& name, const std::string& href, const char* element = "Link")
 {
     return "<NetworkLink>" + (name.empty() ? "" : "<name>" + name + "</name>") + "<" + element + "><href>" + href +
@@ -242,13 +254,9 @@ TEST(Kmz, TableReadsLinkedDocumentsOfTheArchiveWhereTheyAreLinked)
     ASSERT_TRUE(result) << result.description;
     EXPECT_EQ(result.notices, std::vector<std::string>{"The linked document \"missing.kml\" could not be read: the "
                                                        "archive holds no such entry."});
-    const auto table = ReadCsv(ReadFile(folder.file("table.csv")), ",");
-    std::vector<std::string> rows;
-    for (std::size_t r = 1; r < table.rows.size(); ++r) {
-        rows.push_back(table.rows[r][0] + ": " + table.rows[r][1]);
-    }
-    EXPECT_EQ(rows, (std::vector<std::string>{"Main: first", "Main / Layer A / A / F: a1", "Main: between",
-                                              "Main / Layer B: b1", "Main: last"}));
+    EXPECT_EQ(FolderAndName(folder.file("table.csv")),
+              (std::vector<std::string>{"Main: first", "Main / Layer A / A / F: a1", "Main: between",
+                                        "Main / Layer B: b1", "Main: last"}));
 
     ASSERT_TRUE(ConvertFile(kmz, folder.file("lines.csv"), {}));
     EXPECT_EQ(ReadFile(folder.file("lines.csv")).find("a1"), std::string::npos);
@@ -270,12 +278,104 @@ TEST(Kmz, LinkedDocumentThatBreaksOffLeavesTheRestInPlace)
     ASSERT_EQ(result.notices.size(), 1u);
     EXPECT_TRUE(result.notices[0].starts_with("The linked document \"bad.kml\" could not be read: "));
     EXPECT_EQ(result.notices[0].find('\n'), std::string::npos) << result.notices[0];
-    const auto table = ReadCsv(ReadFile(folder.file("table.csv")), ",");
-    std::vector<std::string> rows;
-    for (std::size_t r = 1; r < table.rows.size(); ++r) {
-        rows.push_back(table.rows[r][0] + ": " + table.rows[r][1]);
+    EXPECT_EQ(FolderAndName(folder.file("table.csv")),
+              (std::vector<std::string>{"Main: first", "Main / L / X: p", "Main: last"}));
+}
+
+ConversionResult ConvertToTable(const TempFolder& folder, const std::vector<Entry>& entries)
+{
+    return ConvertFile(folder.write("linked.kmz", MakeZip(entries)), folder.file("table.csv"),
+                       {",", OutputEncoding::Utf8, OutputFormat::Table});
+}
+
+// Thousands of links, each to an entry of its own, are all read where they stand, from one second
+// opening of the archive (each link once opened the archive afresh and read its whole directory
+// again: 3,000 links took 20 s).
+TEST(Kmz, ThousandsOfLinksAreEachReadWhereTheyStand)
+{
+    constexpr int kLinks = 3000;
+    std::vector<Entry> entries(1);
+    std::string document = "<kml><Document>";
+    std::vector<std::string> expected;
+    for (int i = 0; i < kLinks; ++i) {
+        const std::string n = std::to_string(i);
+        document += LinkTo("L" + n, "layers/" + n + ".kml");
+        entries.push_back({"layers/" + n + ".kml", "<kml><Placemark><name>p" + n + "</name></Placemark></kml>"});
+        expected.push_back("L" + n + ": p" + n);
     }
-    EXPECT_EQ(rows, (std::vector<std::string>{"Main: first", "Main / L / X: p", "Main: last"}));
+    entries[0] = {"doc.kml", document + "</Document></kml>"};
+    TempFolder folder;
+    const ConversionResult result = ConvertToTable(folder, entries);
+    ASSERT_TRUE(result) << result.description;
+    EXPECT_EQ(result.notices, std::vector<std::string>{});
+    EXPECT_EQ(FolderAndName(folder.file("table.csv")), expected);
+}
+
+// Each linked document is read inside the one that links to it, with a reader of its own, so a
+// chain of links is followed to a bounded depth; the link past it is told, and nothing beyond it is
+// read (a chain of 3,000 took 3.4 GB).
+TEST(Kmz, ChainOfLinksIsFollowedToABoundedDepth)
+{
+    constexpr std::size_t kDepth = ArchiveLinks::kMaxLinkDepth;
+    const auto chained = [](std::size_t i) { return std::string("c").append(std::to_string(i)).append(".kml"); };
+    std::vector<Entry> entries = {{"doc.kml", "<kml><Document>" + LinkTo("", chained(0)) + "</Document></kml>"}};
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < kDepth + 10; ++i) {
+        const std::string n = std::to_string(i);
+        entries.push_back({chained(i), "<kml><Document><Placemark><name>p" + n + "</name></Placemark>" +
+                                           LinkTo("", chained(i + 1)) + "</Document></kml>"});
+        if (i < kDepth) {
+            expected.push_back(": p" + n);
+        }
+    }
+    TempFolder folder;
+    const ConversionResult result = ConvertToTable(folder, entries);
+    ASSERT_TRUE(result) << result.description;
+    EXPECT_EQ(result.notices,
+              std::vector<std::string>{"The linked document \"c" + std::to_string(kDepth) +
+                                       ".kml\" could not be read: it lies more than " + std::to_string(kDepth) +
+                                       " links away from the archive's document."});
+    EXPECT_EQ(FolderAndName(folder.file("table.csv")), expected);
+}
+
+// The linked documents are read inside one another from one opening of the archive: libzip reads
+// entries of one archive opened on a descriptor, each opened with zip_fopen_index, a piece of each
+// in turn, stored and deflated alike.
+TEST(Libzip, ReadsEntriesOfOneArchiveAPieceOfEachInTurn)
+{
+    std::vector<Entry> entries;
+    for (int e = 0; e < 3; ++e) {
+        std::string content;
+        for (std::uint32_t i = 0, x = 7 + e; i < 60000; ++i, x = x * 1103515245 + 12345) {
+            content += std::to_string(x >> 16) + (i % 8 == 0 ? "\n" : " ");
+        }
+        entries.push_back({"e" + std::to_string(e) + ".kml", content, e != 1});
+    }
+    TempFolder folder;
+    const int descriptor = ::open(folder.write("a.zip", MakeZip(entries)).c_str(), O_RDONLY | O_CLOEXEC);
+    zip_t* archive = zip_fdopen(descriptor, ZIP_RDONLY, nullptr);
+    ASSERT_NE(archive, nullptr);
+    std::vector<zip_file_t*> files;
+    std::vector<std::string> read(entries.size());
+    for (std::size_t e = 0; e < entries.size(); ++e) {
+        files.push_back(zip_fopen_index(archive, e, 0));
+        ASSERT_NE(files.back(), nullptr);
+    }
+    for (bool more = true; more;) {
+        more = false;
+        for (std::size_t e = 0; e < entries.size(); ++e) {
+            char piece[1000];
+            const zip_int64_t count = zip_fread(files[e], piece, sizeof piece);
+            ASSERT_GE(count, 0) << zip_file_strerror(files[e]);
+            read[e].append(piece, static_cast<std::size_t>(count));
+            more = more || count > 0;
+        }
+    }
+    for (std::size_t e = 0; e < entries.size(); ++e) {
+        zip_fclose(files[e]);
+        EXPECT_EQ(read[e], entries[e].content) << entries[e].name;
+    }
+    zip_discard(archive);
 }
 
 // A plain file's links are never followed, whatever they name.
