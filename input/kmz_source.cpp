@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "kmz_source.h"
 
+#include "entry_reader.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -13,17 +15,6 @@
 
 namespace plexaroute {
 namespace {
-
-constexpr std::string_view kEntryDamaged = "The archive's KML document is damaged: ";
-
-std::string ZipErrorText(int code)
-{
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    std::string text = zip_error_strerror(&error);
-    zip_error_fini(&error);
-    return text;
-}
 
 bool EndsInKml(std::string_view name)
 {
@@ -85,6 +76,17 @@ std::shared_ptr<zip_t> OpenArchive(int descriptor)
     return {archive, zip_discard};
 }
 
+// What the central directory says of the entry at `index`.
+zip_stat_t EntryStatus(zip_t* archive, std::uint64_t index)
+{
+    zip_stat_t status;
+    zip_stat_init(&status);
+    if (zip_stat_index(archive, index, 0, &status) != 0 || !(status.valid & ZIP_STAT_SIZE)) {
+        throw InputFailure("The archive is damaged or incomplete: " + std::string(zip_strerror(archive)));
+    }
+    return status;
+}
+
 } // namespace
 
 bool StartsLikeAnArchive(std::string_view start)
@@ -138,11 +140,7 @@ void KmzEntrySource::openChosenEntry(std::optional<std::uint64_t> index, const c
     m_index = *index;
     const char* name = zip_get_name(m_archive.get(), m_index, ZIP_FL_ENC_RAW);
     m_name = name ? name : "";
-    zip_stat_t status;
-    zip_stat_init(&status);
-    if (zip_stat_index(m_archive.get(), m_index, 0, &status) != 0 || !(status.valid & ZIP_STAT_SIZE)) {
-        throw InputFailure("The archive is damaged or incomplete: " + std::string(zip_strerror(m_archive.get())));
-    }
+    const zip_stat_t status = EntryStatus(m_archive.get(), m_index);
     if ((status.valid & ZIP_STAT_ENCRYPTION_METHOD) && status.encryption_method != ZIP_EM_NONE) {
         throw InputFailure("The archive's KML document is encrypted");
     }
@@ -151,67 +149,26 @@ void KmzEntrySource::openChosenEntry(std::optional<std::uint64_t> index, const c
                            std::to_string(status.comp_method) + ")");
     }
     m_size = status.size;
-    openEntryData();
+    m_reader = OpenEntryReader(m_archive.get(), m_index, status);
 }
 
 KmzEntrySource::~KmzEntrySource()
 {
-    if (m_entry) {
-        zip_fclose(m_entry);
-    }
+    m_reader.reset(); // before the archive it reads from
     if (m_reopenable >= 0) {
         ::close(m_reopenable);
     }
 }
 
-void KmzEntrySource::openEntryData()
-{
-    m_entry = zip_fopen_index(m_archive.get(), m_index, 0);
-    if (!m_entry) {
-        throw InputFailure(std::string(kEntryDamaged) + zip_strerror(m_archive.get()));
-    }
-    m_remaining = m_size;
-}
-
-// libzip checks the checksum only when the entry's data ends, and not the inflated size: so the
-// entry is read up to its declared size, then once more, where it must end.
 std::size_t KmzEntrySource::readSome(std::span<char> buffer)
 {
-    if (m_remaining == 0) {
-        char extra = 0;
-        const zip_int64_t count = zip_fread(m_entry, &extra, 1);
-        if (count < 0) {
-            throwReadFailure();
-        }
-        if (count > 0) {
-            throw InputFailure(std::string(kEntryDamaged) + "it inflates to more bytes than the archive declares");
-        }
-        return 0;
-    }
-    const zip_int64_t count = zip_fread(m_entry, buffer.data(),
-                                        static_cast<zip_uint64_t>(std::min<std::uint64_t>(buffer.size(), m_remaining)));
-    if (count < 0) {
-        throwReadFailure();
-    }
-    if (count == 0) {
-        throw InputFailure(std::string(kEntryDamaged) + "it inflates to fewer bytes than the archive declares");
-    }
-    m_remaining -= static_cast<std::uint64_t>(count);
-    return static_cast<std::size_t>(count);
-}
-
-void KmzEntrySource::throwReadFailure()
-{
-    const int code = zip_error_code_zip(zip_file_get_error(m_entry));
-    throw InputFailure(std::string(kEntryDamaged) +
-                       (code == ZIP_ER_CRC ? "its checksum does not match" : zip_file_strerror(m_entry)));
+    return m_reader->readSome(buffer);
 }
 
 void KmzEntrySource::rewindToStart()
 {
-    zip_fclose(m_entry);
-    m_entry = nullptr;
-    openEntryData();
+    m_reader.reset();
+    m_reader = OpenEntryReader(m_archive.get(), m_index, EntryStatus(m_archive.get(), m_index));
 }
 
 } // namespace plexaroute

@@ -10,9 +10,10 @@
 #include <string_view>
 
 struct zip;
-struct zip_file;
 
 namespace plexaroute {
+
+class EntryReader;
 
 // True when `start`, the first bytes of an input, begins as a ZIP archive does (a local file header,
 // an empty archive's end record, or a spanned archive's marker), whatever the file is called.
@@ -55,8 +56,6 @@ private:
 
     // Opens the entry at `index`; throws InputFailure with `missing` when there is none.
     void openChosenEntry(std::optional<std::uint64_t> index, const char* missing);
-    void openEntryData();
-    [[noreturn]] void throwReadFailure();
 
     std::shared_ptr<zip> m_archive;
     // The second opening of the archive for openEntry, once made; the entries it gives hold it too.
@@ -64,10 +63,9 @@ private:
     mutable int m_reopenable = -1;       // a descriptor of the same archive, to open it again (libzip closes its own)
     mutable std::string m_reopenFailure; // why the archive cannot be opened again, once that is known
     std::string m_name;
-    zip_file* m_entry = nullptr;
+    std::unique_ptr<EntryReader> m_reader;
     std::uint64_t m_index = 0;
     std::uint64_t m_size = 0;
-    std::uint64_t m_remaining = 0;
 };
 
 } // namespace plexaroute

@@ -144,6 +144,30 @@ std::string WithFlippedByte()
     return zip;
 }
 
+// The deflated document's data begins after its local header and name.
+constexpr std::size_t kDeflatedData = 30 + std::string_view("doc.kml").size();
+
+std::string WithDeflateDataInvalid()
+{
+    std::string zip = OneEntry(true);
+    zip[kDeflatedData] = '\xFF'; // the last block, of the reserved type
+    return zip;
+}
+
+std::string WithDeflateDataCutShort()
+{
+    std::string zip = OneEntry(true);
+    PokeEntry(zip, 18, 20, Peek(zip, 18, 4) / 2, 4);
+    return zip;
+}
+
+std::string WithChecksumChanged(bool deflated)
+{
+    std::string zip = OneEntry(deflated);
+    PokeEntry(zip, 14, 16, Peek(zip, 14, 4) ^ 1, 4);
+    return zip;
+}
+
 std::string MarkedEncrypted()
 {
     std::string zip = OneEntry(false);
@@ -338,6 +362,28 @@ TEST(Kmz, ChainOfLinksIsFollowedToABoundedDepth)
     EXPECT_EQ(FolderAndName(folder.file("table.csv")), expected);
 }
 
+// Deflated entries are inflated from the raw data libzip gives with ZIP_FL_COMPRESSED: the bytes
+// after the local header (whatever its sizes say: a streamed entry leaves them zero), as many as the
+// central directory declares.
+TEST(Libzip, CompressedFlagGivesTheEntrysDataAsTheDirectoryBoundsIt)
+{
+    const std::string plain = OneEntry(true);
+    const std::string deflated = plain.substr(kDeflatedData, Peek(plain, 18, 4));
+    for (const std::string& zip : {plain, Streamed(plain)}) {
+        TempFolder folder;
+        const int descriptor = ::open(folder.write("a.zip", zip).c_str(), O_RDONLY | O_CLOEXEC);
+        zip_t* archive = zip_fdopen(descriptor, ZIP_RDONLY, nullptr);
+        ASSERT_NE(archive, nullptr);
+        zip_file_t* file = zip_fopen_index(archive, 0, ZIP_FL_COMPRESSED);
+        ASSERT_NE(file, nullptr);
+        std::string read(deflated.size() + 100, '\0');
+        read.resize(static_cast<std::size_t>(zip_fread(file, read.data(), read.size())));
+        EXPECT_EQ(read, deflated);
+        zip_fclose(file);
+        zip_discard(archive);
+    }
+}
+
 // The linked documents are read inside one another from one opening of the archive: libzip reads
 // entries of one archive opened on a descriptor, each opened with zip_fopen_index, a piece of each
 // in turn, stored and deflated alike.
@@ -507,6 +553,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "The archive holds no KML document"},
         FaultCase{"ChecksumMismatch", WithFlippedByte(), kDamaged + "its checksum does not match"},
         FaultCase{"ChecksumMismatchStreamed", Streamed(WithFlippedByte()), kDamaged + "its checksum does not match"},
+        FaultCase{"ChecksumDeclaredOtherwiseStored", WithChecksumChanged(false),
+                  kDamaged + "its checksum does not match"},
+        FaultCase{"ChecksumDeclaredOtherwiseDeflated", WithChecksumChanged(true),
+                  kDamaged + "its checksum does not match"},
+        FaultCase{"ChecksumDeclaredOtherwiseStreamed", Streamed(WithChecksumChanged(true)),
+                  kDamaged + "its checksum does not match"},
+        FaultCase{"DeflateDataInvalid", WithDeflateDataInvalid(), kDamaged + "Zlib error: data error"},
+        FaultCase{"DeflateDataCutShort", WithDeflateDataCutShort(), kDamaged + "its checksum does not match"},
         FaultCase{"InflatesToMoreThanDeclaredStreamed", Streamed(WithDeclaredSize(-5)),
                   kDamaged + "it inflates to more bytes than the archive declares"},
         FaultCase{"InflatesToMoreThanDeclared", WithDeclaredSize(-5),

@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: MIT
+#include "isal_entry_reader.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <isa-l/igzip_lib.h>
+#include <zlib.h>
+
+namespace plexaroute {
+namespace {
+
+// As libzip reads an entry's data: a larger read gained nothing measurable.
+constexpr std::size_t kInputSize = 64 * 1024;
+
+} // namespace
+
+IsalEntryReader::IsalEntryReader(zip_t* archive, std::uint64_t index, const zip_stat_t& status)
+    : m_file(OpenEntryData(archive, index, ZIP_FL_COMPRESSED)), m_state(std::make_unique<inflate_state>()),
+      m_input(std::make_unique_for_overwrite<unsigned char[]>(kInputSize)), m_remaining(status.size)
+{
+    if (status.valid & ZIP_STAT_CRC) {
+        m_checksum = status.crc;
+    }
+    isal_inflate_init(m_state.get());
+    // A gzip member without its header and trailer is raw deflate data whose CRC-32 ISA-L keeps.
+    m_state->crc_flag = ISAL_GZIP_NO_HDR;
+}
+
+IsalEntryReader::~IsalEntryReader()
+{
+    zip_fclose(m_file);
+}
+
+std::size_t IsalEntryReader::readSome(std::span<char> buffer)
+{
+    if (m_remaining == 0) {
+        char extra = 0;
+        if (inflate({&extra, 1}) > 0) {
+            ThrowEntryDamaged(kMoreThanDeclared);
+        }
+        checkChecksum();
+        return 0;
+    }
+    const std::size_t count = inflate(buffer.first(std::min<std::uint64_t>(buffer.size(), m_remaining)));
+    if (count == 0) {
+        checkChecksum();
+        ThrowEntryDamaged(kFewerThanDeclared);
+    }
+    m_remaining -= count;
+    return count;
+}
+
+std::size_t IsalEntryReader::inflate(std::span<char> out)
+{
+    out = out.first(std::min<std::size_t>(out.size(), UINT32_MAX));
+    m_state->next_out = reinterpret_cast<std::uint8_t*>(out.data());
+    m_state->avail_out = static_cast<std::uint32_t>(out.size());
+    while (m_state->avail_out > 0 && !m_ended) {
+        if (m_state->avail_in == 0 && !m_inputEnded) {
+            takeInput();
+        }
+        if (isal_inflate(m_state.get()) < 0) {
+            ThrowEntryDamaged(ZipErrorText(ZIP_ER_ZLIB, Z_DATA_ERROR)); // as libzip tells it
+        }
+        m_ended = m_state->block_state == ISAL_BLOCK_FINISH || (m_inputEnded && m_state->avail_in == 0);
+    }
+    return out.size() - m_state->avail_out;
+}
+
+void IsalEntryReader::takeInput()
+{
+    const zip_int64_t count = zip_fread(m_file, m_input.get(), kInputSize);
+    if (count < 0) {
+        ThrowReadFailure(m_file);
+    }
+    m_state->next_in = m_input.get();
+    m_state->avail_in = static_cast<std::uint32_t>(count);
+    m_inputEnded = count == 0;
+}
+
+void IsalEntryReader::checkChecksum() const
+{
+    if (m_checksum && *m_checksum != m_state->crc) {
+        ThrowEntryDamaged(kChecksumMismatch);
+    }
+}
+
+} // namespace plexaroute
