@@ -6,6 +6,7 @@
 #include "failing_byte_sink.h"
 #include "temp_folder.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -36,6 +37,7 @@ struct Entry
     std::string name;
     std::string content;
     bool deflated = true;
+    bool bzip2 = false; // instead of deflated
 };
 
 // A ZIP archive holding `entries` in this order, made with libzip in memory.
@@ -47,8 +49,8 @@ std::string MakeZip(const std::vector<Entry>& entries)
     for (const Entry& entry : entries) {
         zip_source_t* content = zip_source_buffer(archive, entry.content.data(), entry.content.size(), 0);
         const zip_int64_t index = zip_file_add(archive, entry.name.c_str(), content, ZIP_FL_ENC_UTF_8);
-        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
-                                 entry.deflated ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
+        const zip_int32_t method = entry.bzip2 ? ZIP_CM_BZIP2 : entry.deflated ? ZIP_CM_DEFLATE : ZIP_CM_STORE;
+        EXPECT_EQ(zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), method, 0), 0);
     }
     EXPECT_EQ(zip_close(archive), 0);
     zip_stat_t status;
@@ -211,6 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"DocumentAndAnImage",
                    {{"images/icon.png", "\x89PNG\r\n\x1a\n"}, {"doc.kml", std::string(kDocument)}}},
         ChoiceCase{"Stored", {{"doc.kml", std::string(kDocument), false}}},
+        ChoiceCase{"Bzip2", {{"doc.kml", std::string(kDocument), false, true}}},
         ChoiceCase{"OnlyInAFolder", {{"files/trip.kml", std::string(kDocument)}}},
         ChoiceCase{"RootBeforeFolderWhateverTheOrder",
                    {{"a/first.kml", kOther}, {"TRIP.KML", std::string(kDocument)}, {"second.kml", kOther}}},
@@ -384,43 +387,58 @@ TEST(Libzip, CompressedFlagGivesTheEntrysDataAsTheDirectoryBoundsIt)
     }
 }
 
+// Reads the entries of `archive` with `flags`, a piece of each in turn when `inTurn`, else one after
+// another.
+std::vector<std::string> ReadEntries(zip_t* archive, std::size_t count, zip_flags_t flags, bool inTurn)
+{
+    std::vector<zip_file_t*> files;
+    std::vector<std::string> read(count);
+    for (std::size_t e = 0; e < count; ++e) {
+        files.push_back(zip_fopen_index(archive, e, flags));
+        EXPECT_NE(files.back(), nullptr);
+    }
+    for (std::size_t first = 0; first < count; first += inTurn ? count : 1) {
+        for (bool more = true; more;) {
+            more = false;
+            for (std::size_t e = first; e < (inTurn ? count : first + 1); ++e) {
+                char piece[1000];
+                const zip_int64_t got = zip_fread(files[e], piece, sizeof piece);
+                EXPECT_GE(got, 0) << zip_file_strerror(files[e]);
+                read[e].append(piece, static_cast<std::size_t>(std::max<zip_int64_t>(got, 0)));
+                more = more || got > 0;
+            }
+        }
+    }
+    for (zip_file_t* file : files) {
+        zip_fclose(file);
+    }
+    return read;
+}
+
 // The linked documents are read inside one another from one opening of the archive: libzip reads
 // entries of one archive opened on a descriptor, each opened with zip_fopen_index, a piece of each
-// in turn, stored and deflated alike.
+// in turn, stored and deflated alike, inflated or as raw data.
 TEST(Libzip, ReadsEntriesOfOneArchiveAPieceOfEachInTurn)
 {
     std::vector<Entry> entries;
+    std::vector<std::string> contents;
     for (int e = 0; e < 3; ++e) {
         std::string content;
         for (std::uint32_t i = 0, x = 7 + e; i < 60000; ++i, x = x * 1103515245 + 12345) {
             content += std::to_string(x >> 16) + (i % 8 == 0 ? "\n" : " ");
         }
         entries.push_back({"e" + std::to_string(e) + ".kml", content, e != 1});
+        contents.push_back(content);
     }
     TempFolder folder;
     const int descriptor = ::open(folder.write("a.zip", MakeZip(entries)).c_str(), O_RDONLY | O_CLOEXEC);
     zip_t* archive = zip_fdopen(descriptor, ZIP_RDONLY, nullptr);
     ASSERT_NE(archive, nullptr);
-    std::vector<zip_file_t*> files;
-    std::vector<std::string> read(entries.size());
-    for (std::size_t e = 0; e < entries.size(); ++e) {
-        files.push_back(zip_fopen_index(archive, e, 0));
-        ASSERT_NE(files.back(), nullptr);
-    }
-    for (bool more = true; more;) {
-        more = false;
-        for (std::size_t e = 0; e < entries.size(); ++e) {
-            char piece[1000];
-            const zip_int64_t count = zip_fread(files[e], piece, sizeof piece);
-            ASSERT_GE(count, 0) << zip_file_strerror(files[e]);
-            read[e].append(piece, static_cast<std::size_t>(count));
-            more = more || count > 0;
-        }
-    }
-    for (std::size_t e = 0; e < entries.size(); ++e) {
-        zip_fclose(files[e]);
-        EXPECT_EQ(read[e], entries[e].content) << entries[e].name;
-    }
+    EXPECT_EQ(ReadEntries(archive, entries.size(), 0, true), contents);
+    const std::vector<std::string> raw = ReadEntries(archive, entries.size(), ZIP_FL_COMPRESSED, false);
+    EXPECT_EQ(raw[1], contents[1]);
+    EXPECT_LT(raw[0].size(), contents[0].size() / 2);
+    EXPECT_EQ(ReadEntries(archive, entries.size(), ZIP_FL_COMPRESSED, true), raw);
     zip_discard(archive);
 }
 
