@@ -9,7 +9,7 @@
 namespace plexaroute {
 namespace {
 
-// As libzip reads an entry's data: a larger read gained nothing measurable.
+// The raw data taken from libzip at a time: a 1 MiB block of the bench file inflates from about 50 KiB.
 constexpr std::size_t kInputSize = 64 * 1024;
 
 } // namespace
