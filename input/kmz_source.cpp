@@ -96,8 +96,8 @@ bool StartsLikeAnArchive(std::string_view start)
 }
 
 KmzEntrySource::KmzEntrySource(int archiveDescriptor)
-    : m_reopenable(ReopenDescriptor(archiveDescriptor, m_reopenFailure))
 {
+    m_reopenable = ReopenDescriptor(archiveDescriptor, m_reopenFailure);
     try {
         m_archive = OpenArchive(archiveDescriptor);
         openChosenEntry(FindKmlEntry(m_archive.get()), "The archive holds no KML document");
