@@ -11,38 +11,20 @@
 namespace plexaroute {
 namespace {
 
-// libzip inflates and checks the checksum (where the entry's data ends), but not the inflated size:
-// so the entry is read up to its declared size, then once more, where it must end.
+// libzip inflates, and checks the checksum where the entry's data ends (a read fails there).
 class LibzipEntryReader : public EntryReader
 {
 public:
     LibzipEntryReader(zip_t* archive, std::uint64_t index, std::uint64_t size)
-        : m_file(OpenEntryData(archive, index, 0)), m_remaining(size)
+        : EntryReader(size), m_file(OpenEntryData(archive, index, 0))
     {
     }
     ~LibzipEntryReader() override { zip_fclose(m_file); }
     LibzipEntryReader(const LibzipEntryReader&) = delete;
     LibzipEntryReader& operator=(const LibzipEntryReader&) = delete;
 
-    std::size_t readSome(std::span<char> buffer) override
-    {
-        if (m_remaining == 0) {
-            char extra = 0;
-            if (read({&extra, 1}) > 0) {
-                ThrowEntryDamaged(kMoreThanDeclared);
-            }
-            return 0;
-        }
-        const std::size_t count = read(buffer.first(std::min<std::uint64_t>(buffer.size(), m_remaining)));
-        if (count == 0) {
-            ThrowEntryDamaged(kFewerThanDeclared);
-        }
-        m_remaining -= count;
-        return count;
-    }
-
-private:
-    std::size_t read(std::span<char> buffer)
+protected:
+    std::size_t produce(std::span<char> buffer) override
     {
         const zip_int64_t count = zip_fread(m_file, buffer.data(), buffer.size());
         if (count < 0) {
@@ -51,11 +33,32 @@ private:
         return static_cast<std::size_t>(count);
     }
 
+private:
     zip_file_t* m_file;
-    std::uint64_t m_remaining;
 };
 
 } // namespace
+
+// libzip checks no inflated size: the content is read up to its declared size, then once more, where
+// it must end.
+std::size_t EntryReader::readSome(std::span<char> buffer)
+{
+    if (m_remaining == 0) {
+        char extra = 0;
+        if (produce({&extra, 1}) > 0) {
+            ThrowEntryDamaged("it inflates to more bytes than the archive declares");
+        }
+        checkEnd();
+        return 0;
+    }
+    const std::size_t count = produce(buffer.first(std::min<std::uint64_t>(buffer.size(), m_remaining)));
+    if (count == 0) {
+        checkEnd();
+        ThrowEntryDamaged("it inflates to fewer bytes than the archive declares");
+    }
+    m_remaining -= count;
+    return count;
+}
 
 void ThrowEntryDamaged(std::string_view reason)
 {

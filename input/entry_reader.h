@@ -11,8 +11,6 @@
 namespace plexaroute {
 
 // What an archive entry whose content fails its checks is told as.
-inline constexpr std::string_view kMoreThanDeclared = "it inflates to more bytes than the archive declares";
-inline constexpr std::string_view kFewerThanDeclared = "it inflates to fewer bytes than the archive declares";
 inline constexpr std::string_view kChecksumMismatch = "its checksum does not match";
 
 [[noreturn]] void ThrowEntryDamaged(std::string_view reason);
@@ -25,9 +23,19 @@ std::string ZipErrorText(int code, int systemCode = 0);
 class EntryReader
 {
 public:
+    explicit EntryReader(std::uint64_t size) : m_remaining(size) {}
     virtual ~EntryReader() = default;
     // Puts the next bytes into `buffer`, at least one unless the content has ended (then 0).
-    virtual std::size_t readSome(std::span<char> buffer) = 0;
+    std::size_t readSome(std::span<char> buffer);
+
+protected:
+    // Puts the next bytes of the content into `buffer`, at least one unless it has ended (then 0).
+    virtual std::size_t produce(std::span<char> buffer) = 0;
+    // Makes the checks that are made where the content ends; throws when one fails.
+    virtual void checkEnd() const {}
+
+private:
+    std::uint64_t m_remaining;
 };
 
 // A reader of the entry at `index`, whose central directory entry is `status`, from its start.

@@ -15,8 +15,9 @@ constexpr std::size_t kInputSize = 64 * 1024;
 } // namespace
 
 IsalEntryReader::IsalEntryReader(zip_t* archive, std::uint64_t index, const zip_stat_t& status)
-    : m_file(OpenEntryData(archive, index, ZIP_FL_COMPRESSED)), m_state(std::make_unique<inflate_state>()),
-      m_input(std::make_unique_for_overwrite<unsigned char[]>(kInputSize)), m_remaining(status.size)
+    : EntryReader(status.size), m_state(std::make_unique<inflate_state>()),
+      m_input(std::make_unique_for_overwrite<unsigned char[]>(kInputSize)),
+      m_file(OpenEntryData(archive, index, ZIP_FL_COMPRESSED))
 {
     if (status.valid & ZIP_STAT_CRC) {
         m_checksum = status.crc;
@@ -31,26 +32,7 @@ IsalEntryReader::~IsalEntryReader()
     zip_fclose(m_file);
 }
 
-std::size_t IsalEntryReader::readSome(std::span<char> buffer)
-{
-    if (m_remaining == 0) {
-        char extra = 0;
-        if (inflate({&extra, 1}) > 0) {
-            ThrowEntryDamaged(kMoreThanDeclared);
-        }
-        checkChecksum();
-        return 0;
-    }
-    const std::size_t count = inflate(buffer.first(std::min<std::uint64_t>(buffer.size(), m_remaining)));
-    if (count == 0) {
-        checkChecksum();
-        ThrowEntryDamaged(kFewerThanDeclared);
-    }
-    m_remaining -= count;
-    return count;
-}
-
-std::size_t IsalEntryReader::inflate(std::span<char> out)
+std::size_t IsalEntryReader::produce(std::span<char> out)
 {
     out = out.first(std::min<std::size_t>(out.size(), UINT32_MAX));
     m_state->next_out = reinterpret_cast<std::uint8_t*>(out.data());
@@ -59,10 +41,13 @@ std::size_t IsalEntryReader::inflate(std::span<char> out)
         if (m_state->avail_in == 0 && !m_inputEnded) {
             takeInput();
         }
+        const std::uint32_t room = m_state->avail_out;
         if (isal_inflate(m_state.get()) < 0) {
             ThrowEntryDamaged(ZipErrorText(ZIP_ER_ZLIB, Z_DATA_ERROR)); // as libzip tells it
         }
-        m_ended = m_state->block_state == ISAL_BLOCK_FINISH || (m_inputEnded && m_state->avail_in == 0);
+        // ISA-L may hold input it has taken but not yet inflated, so data that ends before the
+        // deflate stream does ends the content only once nothing more comes of it.
+        m_ended = m_state->block_state == ISAL_BLOCK_FINISH || (m_inputEnded && m_state->avail_out == room);
     }
     return out.size() - m_state->avail_out;
 }
@@ -78,7 +63,7 @@ void IsalEntryReader::takeInput()
     m_inputEnded = count == 0;
 }
 
-void IsalEntryReader::checkChecksum() const
+void IsalEntryReader::checkEnd() const
 {
     if (m_checksum && *m_checksum != m_state->crc) {
         ThrowEntryDamaged(kChecksumMismatch);

@@ -23,18 +23,16 @@ public:
     IsalEntryReader(const IsalEntryReader&) = delete;
     IsalEntryReader& operator=(const IsalEntryReader&) = delete;
 
-    std::size_t readSome(std::span<char> buffer) override;
+protected:
+    std::size_t produce(std::span<char> out) override;
+    void checkEnd() const override;
 
 private:
-    // Inflates into `out` up to its size, fewer only where the content ends.
-    std::size_t inflate(std::span<char> out);
     void takeInput();
-    void checkChecksum() const;
 
-    zip_file_t* m_file;
     std::unique_ptr<inflate_state> m_state;
     std::unique_ptr<unsigned char[]> m_input;
-    std::uint64_t m_remaining;
+    zip_file_t* m_file;                      // opened last, so that nothing after it can fail
     std::optional<std::uint32_t> m_checksum; // as the central directory declares it
     bool m_inputEnded = false;
     bool m_ended = false;

@@ -4,6 +4,7 @@
 #include "convert_file.h"
 #include "csv_reader.h"
 #include "failing_byte_sink.h"
+#include "kmz_source.h"
 #include "temp_folder.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <tuple>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 #include <zip.h>
 
@@ -514,6 +516,30 @@ TEST(Kmz, EntriesOfManyBlocks)
     damaged[damaged.find("<c>w") + 3] = 'W';
     ConvertedFile(folder, "b.kmz", damaged, result);
     EXPECT_EQ(result.description, kDamaged + "its checksum does not match");
+}
+
+// An entry read in pieces of any size, down to a byte at a time, is its content, however it is
+// compressed: what an inflater holds back for want of room comes out with the next pieces.
+TEST(Kmz, EntryReadInPiecesOfAnySizeIsItsContent)
+{
+    std::string content = "<a>";
+    for (int i = 0; i < 3000; ++i) {
+        content += "<b>" + std::string(static_cast<std::size_t>(i % 300), 'x') + std::to_string(i) + "</b>";
+    }
+    content += "</a>";
+    for (const auto& [deflated, bzip2] : {std::pair{false, false}, {true, false}, {false, true}}) {
+        TempFolder folder;
+        const std::string path = folder.write("a.kmz", MakeZip({{"doc.kml", content, deflated, bzip2}}));
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4093}, std::size_t{1} << 20}) {
+            KmzEntrySource source(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+            std::string read;
+            std::vector<char> buffer(piece);
+            for (std::size_t count; (count = source.read(buffer)) > 0;) {
+                read.append(buffer.data(), count);
+            }
+            EXPECT_TRUE(read == content) << "deflated " << deflated << ", bzip2 " << bzip2 << ", pieces of " << piece;
+        }
+    }
 }
 
 TEST(Kmz, MalformedDocumentGivesItsPosition)
