@@ -3,6 +3,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace plexaroute {
 namespace {
 
@@ -27,27 +31,63 @@ CsvFieldWriter::CsvFieldWriter(std::string_view delimiter) : m_delimiter(delimit
         }
         at += length;
     }
+    // Unused places repeat the double quote, so that comparing with them finds nothing new.
+    m_comparedBytes.fill('"');
+    std::size_t compared = 0;
+    for (std::size_t byte = 0; byte < m_specialAscii.size(); ++byte) {
+        if (m_specialAscii[byte] && compared < kMostComparedBytes) {
+            m_comparedBytes[compared] = static_cast<char>(byte);
+        }
+        compared += m_specialAscii[byte] ? 1 : 0;
+    }
+    m_fewSpecialBytes = compared <= kMostComparedBytes;
+}
+
+bool CsvFieldWriter::holdsSpecialAscii(std::string_view value) const
+{
+    const char* p = value.data();
+    const char* const end = p + value.size();
+#if defined(__SSE2__)
+    if (m_fewSpecialBytes && value.size() >= 16) {
+        const __m128i first = _mm_set1_epi8(m_comparedBytes[0]);
+        const __m128i second = _mm_set1_epi8(m_comparedBytes[1]);
+        const __m128i third = _mm_set1_epi8(m_comparedBytes[2]);
+        const __m128i fourth = _mm_set1_epi8(m_comparedBytes[3]);
+        const auto holds = [&](const char* at) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            const __m128i found =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, first), _mm_cmpeq_epi8(bytes, second)),
+                             _mm_or_si128(_mm_cmpeq_epi8(bytes, third), _mm_cmpeq_epi8(bytes, fourth)));
+            return _mm_movemask_epi8(found) != 0;
+        };
+        for (; end - p >= 16; p += 16) {
+            if (holds(p)) {
+                return true;
+            }
+        }
+        // The last sixteen bytes, which overlap those already searched, hold the rest.
+        return p != end && holds(end - 16);
+    }
+#endif
+    return std::any_of(p, end, [this](char c) { return m_specialAscii[static_cast<unsigned char>(c)]; });
 }
 
 bool CsvFieldWriter::needsQuotes(std::string_view value) const
 {
-    if (value.empty()) {
-        return false;
-    }
-    if (value.front() == ' ' || value.back() == ' ') {
-        return true;
-    }
-    if (std::any_of(value.begin(), value.end(),
-                    [this](char c) { return m_specialAscii[static_cast<unsigned char>(c)]; })) {
+    if (value.front() == ' ' || value.back() == ' ' || holdsSpecialAscii(value)) {
         return true;
     }
     // Whole characters are looked for: in UTF-8 a character's sequence never starts inside another's.
-    return std::any_of(m_otherCharacters.begin(), m_otherCharacters.end(),
+    return !m_otherCharacters.empty() &&
+           std::any_of(m_otherCharacters.begin(), m_otherCharacters.end(),
                        [&](const std::string& character) { return value.find(character) != std::string_view::npos; });
 }
 
 void CsvFieldWriter::appendField(std::string& row, std::string_view value) const
 {
+    if (value.empty()) {
+        return;
+    }
     if (!needsQuotes(value)) {
         row.append(value);
         return;

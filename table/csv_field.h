@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,10 +23,18 @@ public:
     const std::string& delimiter() const { return m_delimiter; }
 
 private:
+    // `value` is not empty.
     bool needsQuotes(std::string_view value) const;
+    bool holdsSpecialAscii(std::string_view value) const;
+
+    // Every cell is searched for these: a few bytes compared sixteen at a time cost less than a
+    // table lookup per byte.
+    static constexpr std::size_t kMostComparedBytes = 4;
 
     std::string m_delimiter;
-    std::array<bool, 256> m_specialAscii{};     // by byte: the ASCII characters that call for quotes
+    std::array<bool, 256> m_specialAscii{};                 // by byte: the ASCII characters that call for quotes
+    std::array<char, kMostComparedBytes> m_comparedBytes{}; // the same, when they are this few
+    bool m_fewSpecialBytes = false;
     std::vector<std::string> m_otherCharacters; // the delimiter's other characters, in UTF-8
 };
 
