@@ -12,7 +12,8 @@ void TableColumns::restart()
 {
     m_headers.clear();
     m_takenHeaders.clear();
-    m_columnOfField.clear();
+    m_fieldNumbers.clear();
+    m_columnsOfField.clear();
     m_nextSuffix.clear();
     for (const std::string_view header : kFixedHeaders) {
         m_headers.emplace_back(header);
@@ -20,22 +21,23 @@ void TableColumns::restart()
     }
 }
 
-std::size_t TableColumns::fieldColumn(char kind, std::string_view name,
-                                      std::unordered_map<std::string, unsigned>& occurrences)
+std::size_t TableColumns::fieldColumn(char kind, std::string_view name, FieldOccurrences& occurrences)
 {
     m_key.assign(1, kind).append(name);
-    const unsigned occurrence = ++occurrences[m_key];
-    m_key.assign(1, kind).append(std::to_string(occurrence)).push_back(':');
-    m_key.append(name);
-    const auto found = m_columnOfField.find(m_key);
-    if (found != m_columnOfField.end()) {
-        return found->second;
+    const auto [found, added] = m_fieldNumbers.try_emplace(m_key, m_columnsOfField.size());
+    if (added) {
+        m_columnsOfField.emplace_back();
+    }
+    std::vector<std::size_t>& columns = m_columnsOfField[found->second];
+    // Occurrences are counted one by one, so the column of the nth is known once the (n-1)th's is.
+    if (const unsigned occurrence = occurrences.next(found->second); occurrence <= columns.size()) {
+        return columns[occurrence - 1];
     }
     std::string header = freeHeader(name);
     const std::size_t column = m_headers.size() - kFixedHeaders.size();
     m_takenHeaders.insert(header);
     m_headers.push_back(std::move(header));
-    m_columnOfField.emplace(m_key, column);
+    columns.push_back(column);
     return column;
 }
 
