@@ -2,6 +2,8 @@
 #include "csv_field.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -15,6 +17,22 @@ std::size_t SequenceLength(unsigned char lead)
 {
     return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
 }
+
+#if defined(__SSE2__)
+// The bytes of a text of 4 to 15 bytes in one vector, some of them twice, read without passing its end.
+__m128i LoadShort(const char* p, std::size_t size)
+{
+    if (size >= 8) {
+        return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + size - 8)));
+    }
+    std::int32_t head = 0;
+    std::int32_t tail = 0;
+    std::memcpy(&head, p, sizeof head);
+    std::memcpy(&tail, p + size - sizeof tail, sizeof tail);
+    return _mm_set_epi32(head, tail, head, tail);
+}
+#endif
 
 } // namespace
 
@@ -48,25 +66,27 @@ bool CsvFieldWriter::holdsSpecialAscii(std::string_view value) const
     const char* p = value.data();
     const char* const end = p + value.size();
 #if defined(__SSE2__)
-    if (m_fewSpecialBytes && value.size() >= 16) {
+    if (m_fewSpecialBytes && value.size() >= 4) {
         const __m128i first = _mm_set1_epi8(m_comparedBytes[0]);
         const __m128i second = _mm_set1_epi8(m_comparedBytes[1]);
         const __m128i third = _mm_set1_epi8(m_comparedBytes[2]);
         const __m128i fourth = _mm_set1_epi8(m_comparedBytes[3]);
-        const auto holds = [&](const char* at) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const auto holds = [&](__m128i bytes) {
             const __m128i found =
                 _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, first), _mm_cmpeq_epi8(bytes, second)),
                              _mm_or_si128(_mm_cmpeq_epi8(bytes, third), _mm_cmpeq_epi8(bytes, fourth)));
             return _mm_movemask_epi8(found) != 0;
         };
+        if (value.size() < 16) {
+            return holds(LoadShort(p, value.size()));
+        }
         for (; end - p >= 16; p += 16) {
-            if (holds(p)) {
+            if (holds(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)))) {
                 return true;
             }
         }
         // The last sixteen bytes, which overlap those already searched, hold the rest.
-        return p != end && holds(end - 16);
+        return p != end && holds(_mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16)));
     }
 #endif
     return std::any_of(p, end, [this](char c) { return m_specialAscii[static_cast<unsigned char>(c)]; });
