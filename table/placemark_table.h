@@ -37,7 +37,7 @@ public:
 // start tags; the header is known only after the last event. Memory is bounded by the largest
 // placemark and the number of distinct fields. A folder's name is read where KML puts it, before
 // the folder's features: a name written after a placemark is not in that placemark's folder path.
-class PlacemarkTable : public XmlConsumer
+class PlacemarkTable final : public XmlConsumer
 {
 public:
     PlacemarkTable(TableRowSink& rows, std::string_view delimiter);
