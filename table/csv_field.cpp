@@ -50,11 +50,13 @@ CsvFieldWriter::CsvFieldWriter(std::string_view delimiter) : m_delimiter(delimit
         at += length;
     }
     // Unused places repeat the double quote, so that comparing with them finds nothing new.
-    m_comparedBytes.fill('"');
+    for (std::array<char, 16>& vector : m_comparedBytes) {
+        vector.fill('"');
+    }
     std::size_t compared = 0;
     for (std::size_t byte = 0; byte < m_specialAscii.size(); ++byte) {
         if (m_specialAscii[byte] && compared < kMostComparedBytes) {
-            m_comparedBytes[compared] = static_cast<char>(byte);
+            m_comparedBytes[compared].fill(static_cast<char>(byte));
         }
         compared += m_specialAscii[byte] ? 1 : 0;
     }
@@ -67,10 +69,10 @@ bool CsvFieldWriter::holdsSpecialAscii(std::string_view value) const
     const char* const end = p + value.size();
 #if defined(__SSE2__)
     if (m_fewSpecialBytes && value.size() >= 4) {
-        const __m128i first = _mm_set1_epi8(m_comparedBytes[0]);
-        const __m128i second = _mm_set1_epi8(m_comparedBytes[1]);
-        const __m128i third = _mm_set1_epi8(m_comparedBytes[2]);
-        const __m128i fourth = _mm_set1_epi8(m_comparedBytes[3]);
+        const __m128i first = _mm_load_si128(reinterpret_cast<const __m128i*>(m_comparedBytes[0].data()));
+        const __m128i second = _mm_load_si128(reinterpret_cast<const __m128i*>(m_comparedBytes[1].data()));
+        const __m128i third = _mm_load_si128(reinterpret_cast<const __m128i*>(m_comparedBytes[2].data()));
+        const __m128i fourth = _mm_load_si128(reinterpret_cast<const __m128i*>(m_comparedBytes[3].data()));
         const auto holds = [&](__m128i bytes) {
             const __m128i found =
                 _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, first), _mm_cmpeq_epi8(bytes, second)),

@@ -147,7 +147,7 @@ std::string RowWriter::headerRow(std::span<const std::string> headers) const
 void RowWriter::appendField(std::string& row, std::size_t column, std::string_view value) const
 {
     if (column > 0) {
-        row.append(m_fields.delimiter());
+        m_fields.appendDelimiter(row);
     }
     m_fields.appendField(row, value);
 }
