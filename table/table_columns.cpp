@@ -13,7 +13,8 @@ void TableColumns::restart()
     m_headers.clear();
     m_takenHeaders.clear();
     m_fieldNumbers.clear();
-    m_columnsOfField.clear();
+    m_fields.clear();
+    m_lastField = static_cast<std::size_t>(-1);
     m_nextSuffix.clear();
     for (const std::string_view header : kFixedHeaders) {
         m_headers.emplace_back(header);
@@ -23,14 +24,10 @@ void TableColumns::restart()
 
 std::size_t TableColumns::fieldColumn(char kind, std::string_view name, FieldOccurrences& occurrences)
 {
-    m_key.assign(1, kind).append(name);
-    const auto [found, added] = m_fieldNumbers.try_emplace(m_key, m_columnsOfField.size());
-    if (added) {
-        m_columnsOfField.emplace_back();
-    }
-    std::vector<std::size_t>& columns = m_columnsOfField[found->second];
+    const std::size_t number = fieldNumber(kind, name);
+    std::vector<std::size_t>& columns = m_fields[number].columns;
     // Occurrences are counted one by one, so the column of the nth is known once the (n-1)th's is.
-    if (const unsigned occurrence = occurrences.next(found->second); occurrence <= columns.size()) {
+    if (const unsigned occurrence = occurrences.next(number); occurrence <= columns.size()) {
         return columns[occurrence - 1];
     }
     std::string header = freeHeader(name);
@@ -39,6 +36,25 @@ std::size_t TableColumns::fieldColumn(char kind, std::string_view name, FieldOcc
     m_headers.push_back(std::move(header));
     columns.push_back(column);
     return column;
+}
+
+std::size_t TableColumns::fieldNumber(char kind, std::string_view name)
+{
+    // Placemarks mostly give their fields in one order: the field after the last one asked for, or
+    // the first after the last, is tried before the map.
+    const std::size_t next = m_lastField + 1 < m_fields.size() ? m_lastField + 1 : 0;
+    if (next < m_fields.size()) {
+        const std::string_view key = m_fields[next].key;
+        if (key.size() == name.size() + 1 && key[0] == kind && key.substr(1) == name) {
+            return m_lastField = next;
+        }
+    }
+    m_key.assign(1, kind).append(name);
+    const auto [found, added] = m_fieldNumbers.try_emplace(m_key, m_fields.size());
+    if (added) {
+        m_fields.push_back({m_key, {}});
+    }
+    return m_lastField = found->second;
 }
 
 // The name itself when no column has it yet, else the name with the smallest free " (n)".

@@ -72,8 +72,17 @@ private:
 
     std::vector<std::string> m_headers;
     std::unordered_set<std::string> m_takenHeaders;
-    std::unordered_map<std::string, std::size_t> m_fieldNumbers; // by kind and name
-    std::vector<std::vector<std::size_t>> m_columnsOfField;      // by field number, then occurrence from 1
+    // A kind and name of field, numbered in the order they first appear.
+    struct Field
+    {
+        std::string key;                  // the kind, then the name
+        std::vector<std::size_t> columns; // by occurrence in a placemark, from 1
+    };
+    std::size_t fieldNumber(char kind, std::string_view name);
+
+    std::unordered_map<std::string, std::size_t> m_fieldNumbers; // by key
+    std::vector<Field> m_fields;                                 // by number
+    std::size_t m_lastField = static_cast<std::size_t>(-1);      // the number last asked for
     std::unordered_map<std::string, unsigned> m_nextSuffix;      // of a taken name: where " (n)" is free from
     std::string m_key;                                           // of the last field asked for, kept for its memory
 };
