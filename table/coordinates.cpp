@@ -204,7 +204,10 @@ bool AppendTuple(std::span<const std::string_view> numbers, CoordinateTuples& ou
         out.text.append(", ");
     }
     for (std::size_t i = 0; i < numbers.size(); ++i) {
-        out.text.append(i == 0 ? "" : " ").append(numbers[i]);
+        if (i > 0) {
+            out.text.push_back(' ');
+        }
+        out.text.append(numbers[i]);
     }
     ++out.count;
     out.allHaveAltitude = out.allHaveAltitude && numbers.size() == 3;
