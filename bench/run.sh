@@ -202,12 +202,12 @@ verdict "kml2csv / bare libxml2 flattener, CPU" "$(median "${yard_cpu_ratios[@]}
 printf '  %-44s %6s  (runs: %s)\n' "kml2csv / its libxml2 path, elapsed" "$(median "${path_ratios[@]}")" \
     "${path_ratios[*]}"
 printf '  %-44s %6s\n' "identical bytes, 100 MB file" "$identical"
-verdict "kml2csv --table / kml2csv, elapsed" "$(median "${table_ratios[@]}")" 0.5 ge "${table_ratios[@]}"
-verdict "kml2csv --table / kml2csv, CPU" "$(median "${table_cpu_ratios[@]}")" 0.5 ge "${table_cpu_ratios[@]}"
 verdict "kml2csv --table / bare libxml2 flattener, CPU" "$(median "${table_yard_cpu_ratios[@]}")" 1.6 ge \
     "${table_yard_cpu_ratios[@]}"
 printf '  %-44s %6s  (runs: %s)\n' "kml2csv --table / bare libxml2 flattener, elapsed" \
     "$(median "${table_yard_ratios[@]}")" "${table_yard_ratios[*]}"
+verdict "kml2csv --table / kml2csv, elapsed" "$(median "${table_ratios[@]}")" 0.5 ge "${table_ratios[@]}"
+verdict "kml2csv --table / kml2csv, CPU" "$(median "${table_cpu_ratios[@]}")" 0.5 ge "${table_cpu_ratios[@]}"
 verdict "KMZ / plain file, elapsed" "$(median "${kmz_ratios[@]}")" 0.6 ge "${kmz_ratios[@]}"
 if [ -n "${BASELINE:-}" ]; then
     verdict "kml2csv / baseline, elapsed" "$(median "${baseline_ratios[@]}")" 0.95 ge "${baseline_ratios[@]}"
