@@ -28,7 +28,7 @@ ConversionResult WriteTable(InputSource& input, ByteSink& output, const Conversi
         if (!input.entryName().empty()) {
             table.followLinks(&links);
         }
-        ConversionResult result = ReadDocument(input, table, progress, ParserFromEnvironment());
+        ConversionResult result = ReadDocumentAs<PlacemarkTable>(input, table, progress, ParserFromEnvironment());
         if (!result) {
             return result;
         }

@@ -132,6 +132,7 @@ void PlacemarkTable::restart()
     m_frames.clear();
     m_capture.clear();
     m_containers.clear();
+    m_folderPathKnown = false;
     m_firstWaiting = m_recordsUsed = m_placemarks = 0;
     m_updateScope.restart();
     m_styles.restart();
@@ -168,6 +169,7 @@ void PlacemarkTable::startElement(std::string_view prefix, std::string_view loca
     } else if (localName == "Document" || localName == "Folder" || localName == "NetworkLink") {
         m_containers.emplace_back();
         m_containers.back().link = localName == "NetworkLink";
+        m_folderPathKnown = false;
         frame = parent.child(Role::Container);
     } else {
         frame = childFrame(parent, localName, attributes);
@@ -458,6 +460,7 @@ void PlacemarkTable::endElement()
             m_links->follow(href, *this);
         }
         m_containers.pop_back();
+        m_folderPathKnown = false;
         break;
     case Role::Placemark:
         endPlacemark(frame.record);
@@ -531,6 +534,7 @@ void PlacemarkTable::endOuterCapture(const Frame& frame, std::string_view value)
     switch (frame.capture) {
     case Capture::ContainerName:
         m_containers.back().name = TrimXmlBlanks(value);
+        m_folderPathKnown = false;
         return;
     case Capture::IconHref:
         styleParts(frame).set(StylePart::Icon, TrimXmlBlanks(value));
@@ -603,15 +607,19 @@ std::vector<std::string> PlacemarkTable::notices() const
     return notices;
 }
 
-std::string PlacemarkTable::folderPath() const
+const std::string& PlacemarkTable::folderPath()
 {
-    std::string path;
-    for (const Container& container : m_containers) {
-        if (!container.name.empty()) {
-            path.append(path.empty() ? "" : kFolderSeparator).append(container.name);
+    if (!m_folderPathKnown) {
+        m_folderPath.clear();
+        for (const Container& container : m_containers) {
+            if (!container.name.empty()) {
+                m_folderPath.append(m_folderPath.empty() ? std::string_view() : kFolderSeparator)
+                    .append(container.name);
+            }
         }
+        m_folderPathKnown = true;
     }
-    return path;
+    return m_folderPath;
 }
 
 } // namespace plexaroute

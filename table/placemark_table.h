@@ -37,7 +37,7 @@ public:
 // start tags; the header is known only after the last event. Memory is bounded by the largest
 // placemark and the number of distinct fields. A folder's name is read where KML puts it, before
 // the folder's features: a name written after a placemark is not in that placemark's folder path.
-class PlacemarkTable : public XmlConsumer
+class PlacemarkTable final : public XmlConsumer
 {
 public:
     PlacemarkTable(TableRowSink& rows, std::string_view delimiter);
@@ -91,7 +91,7 @@ private:
     void endPlacemark(std::size_t record);
     void endUnnamedField(std::size_t record);
     void addDescriptionFields(PlacemarkRecord& placemark);
-    std::string folderPath() const;
+    const std::string& folderPath();
 
     std::deque<Frame> m_frames; // a deque: a deep document grows it without copying it
     std::string m_capture;      // character data of the open captured elements, innermost last
@@ -104,6 +104,10 @@ private:
         std::string href;
     };
     std::vector<Container> m_containers; // the open Document, Folder and NetworkLink elements
+    // Their names joined, as placemarks' rows give them; made again only after a container opens,
+    // closes or gets its name, not for every row.
+    std::string m_folderPath;
+    bool m_folderPathKnown = false;
     DocumentLinks* m_links = nullptr;
     bool m_descriptionFields = false;
     std::vector<DescriptionField> m_fieldsRead; // of the last description, kept for its memory
