@@ -28,6 +28,9 @@ inline constexpr std::size_t kMaxNameBytes = 40'000;
 inline constexpr std::size_t kMaxTokenBytes = 9'000'000;
 // The longest reference taken: "&#x" and the digits of any character with a few leading zeros.
 inline constexpr std::size_t kMaxReferenceBytes = 32;
+// Of the next piece, what is first put behind a token carried over to end it: tokens that cross a
+// piece's end are mostly short. A longer one doubles it until it ends.
+inline constexpr std::size_t kBridgeBytes = 4096;
 
 inline constexpr std::string_view kCdataOpen = "<![CDATA[";
 inline constexpr std::array<unsigned char, 3> kByteOrderMark = {0xEF, 0xBB, 0xBF};
@@ -97,6 +100,32 @@ inline constexpr std::array<unsigned char, 256> kByteClasses = MakeByteClasses()
     }
 #endif
     while (p < end && (kByteClasses[*p] & plainClass)) {
+        ++p;
+    }
+    return p;
+}
+
+// Skips XML blanks, sixteen bytes at a time with SSE2: most text between tags is indentation.
+inline const unsigned char* SkipBlankRun(const unsigned char* p, const unsigned char* end)
+{
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i blanks =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, space), _mm_cmpeq_epi8(bytes, tab)),
+                         _mm_or_si128(_mm_cmpeq_epi8(bytes, lineFeed), _mm_cmpeq_epi8(bytes, carriageReturn)));
+        const unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(blanks)) & 0xFFFFu;
+        if (others != 0) {
+            return p + __builtin_ctz(others);
+        }
+        p += 16;
+    }
+#endif
+    while (p < end && IsXmlBlank(*p)) {
         ++p;
     }
     return p;
@@ -319,6 +348,21 @@ template <class Events> inline constexpr bool kReportsAttributes = !requires
     requires Events::kIgnoresAttributes;
 };
 
+// A consumer whose type says `static constexpr bool kIgnoresBlankText = true;` is not handed text that
+// is blanks only from one piece of markup to the next.
+template <class Events> inline constexpr bool kReportsBlankText = !requires
+{
+    requires Events::kIgnoresBlankText;
+};
+
+// A consumer whose type says `static constexpr bool kKeepsInputViews = true;` is handed the text and
+// CDATA pieces that are views of the input through inputText() and inputCdata(): it may keep them
+// as they are until inputMoves(), which the scanner calls before the input it scanned goes away.
+template <class Events> inline constexpr bool kHandsInputViews = requires
+{
+    requires Events::kKeepsInputViews;
+};
+
 // Our own well-formedness-checking scanner for the common case: a UTF-8 (or ASCII) document, with
 // or without a byte-order mark, whose XML declaration (if any) says version 1.0 and names no other
 // encoding, and which has no document type declaration. It reports the document through the same
@@ -417,16 +461,25 @@ template <class Events> bool BasicFastScanner<Events>::feed(std::string_view chu
     if (m_gaveBack) {
         return false;
     }
-    if (m_carry.empty()) {
+    // The token carried over is completed from the start of the chunk, a bridge at a time, so that
+    // the rest of the chunk is scanned where it lies instead of copied behind it.
+    while (!m_carry.empty() && !chunk.empty() && !m_gaveBack) {
+        const std::size_t carried = m_carry.size();
+        const std::size_t bridge = std::min(chunk.size(), std::max(carried, kBridgeBytes));
+        m_carry.append(chunk.substr(0, bridge));
+        const std::size_t used = scan(m_carry);
+        if (used >= carried) {
+            chunk.remove_prefix(used - carried);
+            m_carry.clear();
+        } else {
+            m_carry.erase(0, used);
+            chunk.remove_prefix(bridge);
+        }
+    }
+    if (m_carry.empty() && !m_gaveBack) {
         const std::size_t used = scan(chunk);
         if (!m_gaveBack) {
             m_carry.assign(chunk.substr(used));
-        }
-    } else {
-        m_carry.append(chunk);
-        const std::size_t used = scan(m_carry);
-        if (!m_gaveBack) {
-            m_carry.erase(0, used);
         }
     }
     return !m_gaveBack;
@@ -472,6 +525,9 @@ template <class Events> std::size_t BasicFastScanner<Events>::scan(std::string_v
     }
     if (step == Step::GiveBack) {
         m_gaveBack = true;
+    }
+    if constexpr (kHandsInputViews<Events>) {
+        m_events.inputMoves();
     }
     return static_cast<std::size_t>(m_p - begin);
 }
@@ -575,17 +631,27 @@ template <class Events> auto BasicFastScanner<Events>::skipBlanksOutsideRoot() -
 
 template <class Events> void BasicFastScanner<Events>::reportText(const unsigned char* from, const unsigned char* to)
 {
-    if (to != from) {
+    if (to == from) {
+        return;
+    }
+    if constexpr (kHandsInputViews<Events>) {
+        m_events.inputText(View(from, to));
+    } else {
         m_events.text(View(from, to));
     }
 }
 
 template <class Events> void BasicFastScanner<Events>::reportCdata(const unsigned char* from, const unsigned char* to)
 {
-    if (to != from) {
-        m_events.cdata(View(from, to), !m_cdataReported);
-        m_cdataReported = true;
+    if (to == from) {
+        return;
     }
+    if constexpr (kHandsInputViews<Events>) {
+        m_events.inputCdata(View(from, to), !m_cdataReported);
+    } else {
+        m_events.cdata(View(from, to), !m_cdataReported);
+    }
+    m_cdataReported = true;
 }
 
 // Counts the character data taken up to `p` and moves there; gives back a run that grew too long.
@@ -613,6 +679,18 @@ template <class Events> auto BasicFastScanner<Events>::takeNonAscii(const unsign
 // Character data inside the root element, up to the next '<'.
 template <class Events> auto BasicFastScanner<Events>::scanText() -> Step
 {
+    if constexpr (!kReportsBlankText<Events>) {
+        if (m_runLength == 0) { // nothing of this run reported yet
+            const unsigned char* const blanksEnd = SkipBlankRun(m_p, m_end);
+            if (blanksEnd != m_end && *blanksEnd == '<') {
+                const Step step = takeRun(blanksEnd, Step::Done);
+                if (step == Step::Done) {
+                    m_runLength = 0;
+                }
+                return step;
+            }
+        }
+    }
     const unsigned char* p = m_p;
     const unsigned char* run = p;
     const auto stop = [&](Step step) {
