@@ -100,7 +100,7 @@ void WriteRealisticPlacemark(std::FILE* out, unsigned long n)
     Line(out, "      <description><![CDATA[<table border=\"1\">\r\n<tr><th>Segment</th><td>" + std::to_string(n) +
                   "</td></tr>\r\n<tr><th>Surface</th><td>" + (n % 2 ? "asphalt" : "gravel, some steps") +
                   "</td></tr>\r\n<tr><th>Notes</th><td>Water at the chapel; the last 2&nbsp;km are exposed, "
-                  "take a hat. Opening hours of the café: 09:00–19:00.</td></tr>\r\n</table>]]></description>");
+                  "take a hat. Opening hours of the café: 09:00-19:00.</td></tr>\r\n</table>]]></description>");
     Line(out, Format("      <styleUrl>#%s</styleUrl>", n % 3 ? "track" : "area"));
     Line(out, "      <ExtendedData>");
     Line(out, "        <SchemaData schemaUrl=\"#Survey\">");
