@@ -65,7 +65,7 @@ private:
 
     [[gnu::always_inline]] inline void beginChildNode();
     [[gnu::always_inline]] inline void flushPending();
-    [[gnu::noinline]] void emitPending(std::string_view value);
+    [[gnu::noinline]] void emitPending(std::string_view value, bool isInputView);
     [[gnu::noinline]] void ownPendingView();
     [[gnu::noinline]] void setBlanksAside();
     [[gnu::noinline]] void forgetBlanksSetAside();
@@ -75,7 +75,7 @@ private:
 
     Sink& m_sink;
     std::string m_delimiter;
-    std::string m_path;
+    std::string m_path; // each open element's name followed by the delimiter: a line's first piece
     std::vector<Frame> m_frames;
     Pending m_pending = Pending::None;
     std::string m_pendingValue;
@@ -124,21 +124,20 @@ void BasicFlatLines<Sink>::startElement(std::string_view prefix, std::string_vie
     } else {
         beginChildNode();
         m_frames.push_back({m_path.size(), false});
-        m_path.append(m_delimiter);
     }
     if (!prefix.empty()) {
         m_path.append(prefix).push_back(':');
     }
-    m_path.append(localName);
+    m_path.append(localName).append(m_delimiter);
 }
 
 template <class Sink> void BasicFlatLines<Sink>::endElement()
 {
     flushPending();
     const Frame frame = m_frames.back();
-    // A childless element below the root gives "path D name D"; the path already ends in its name.
+    // A childless element below the root gives "path D name D", which is the path as it stands.
     if (!frame.hasChildren && m_frames.size() > 1) {
-        emit(LineKind::Other, {m_path, m_delimiter, flat_lines_detail::kLineEnd});
+        emit(LineKind::Other, {m_path, flat_lines_detail::kLineEnd});
     }
     m_frames.pop_back();
     m_path.resize(frame.pathStart);
@@ -244,7 +243,7 @@ template <class Sink> void BasicFlatLines<Sink>::flushPending()
 {
     const std::string_view value = m_pendingIsView ? m_pendingView : std::string_view(m_pendingValue);
     if (m_pending == Pending::Cdata || (m_pending == Pending::Text && !IsXmlBlankOnly(value))) {
-        emitPending(value);
+        emitPending(value, m_pendingIsView);
     }
     m_pending = Pending::None;
     m_pendingValue.clear();
@@ -277,17 +276,21 @@ template <class Sink> void BasicFlatLines<Sink>::forgetBlanksSetAside()
 }
 
 // A value set aside in part is never a view: the part is set aside from m_pendingValue.
-template <class Sink> void BasicFlatLines<Sink>::emitPending(std::string_view value)
+template <class Sink> void BasicFlatLines<Sink>::emitPending(std::string_view value, bool isInputView)
 {
     m_frames.back().hasChildren = true;
     if (!m_blanks.empty()) {
         m_blanks.moveInFrontOf(m_pendingValue);
         value = m_pendingValue;
     }
-    if (m_pending == Pending::Text) {
-        emitTextLine(value);
-    } else {
+    if (m_pending == Pending::Cdata) {
         emitNodeLine("#cdata-section", value);
+    } else if (isInputView) {
+        // Text as it stands in the input holds no "&#13;": every '&' there begins a reference, which
+        // is handed on apart.
+        emit(LineKind::Text, {m_path, value, flat_lines_detail::kLineEnd});
+    } else {
+        emitTextLine(value);
     }
 }
 
@@ -308,12 +311,12 @@ template <class Sink> void BasicFlatLines<Sink>::emitTextLine(std::string_view v
     } catch (const std::bad_alloc&) {
         throw FlattenFailure("Out of memory", LineKind::Text);
     }
-    emit(LineKind::Text, {m_path, m_delimiter, value, flat_lines_detail::kLineEnd});
+    emit(LineKind::Text, {m_path, value, flat_lines_detail::kLineEnd});
 }
 
 template <class Sink> void BasicFlatLines<Sink>::emitNodeLine(std::string_view name, std::string_view value)
 {
-    emit(LineKind::Other, {m_path, m_delimiter, name, m_delimiter, value, flat_lines_detail::kLineEnd});
+    emit(LineKind::Other, {m_path, name, m_delimiter, value, flat_lines_detail::kLineEnd});
 }
 
 // A failure of the sink other than a write failure is reported with the kind of line it was building,
