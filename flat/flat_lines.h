@@ -128,7 +128,12 @@ void BasicFlatLines<Sink>::startElement(std::string_view prefix, std::string_vie
     if (!prefix.empty()) {
         m_path.append(prefix).push_back(':');
     }
-    m_path.append(localName).append(m_delimiter);
+    m_path.append(localName);
+    if (m_delimiter.size() == 1) { // the usual delimiter, appended without a call
+        m_path.push_back(m_delimiter.front());
+    } else {
+        m_path.append(m_delimiter);
+    }
 }
 
 template <class Sink> void BasicFlatLines<Sink>::endElement()

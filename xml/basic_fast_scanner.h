@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -129,6 +130,26 @@ inline const unsigned char* SkipBlankRun(const unsigned char* p, const unsigned 
         ++p;
     }
     return p;
+}
+
+// True when the bytes at `p` are `name`; most names are compared in two overlapping loads, without
+// a call.
+inline bool SameBytes(const unsigned char* p, std::string_view name)
+{
+    const auto differ = [&](auto word, std::size_t at) {
+        decltype(word) other = 0;
+        std::memcpy(&word, p + at, sizeof word);
+        std::memcpy(&other, name.data() + at, sizeof word);
+        return word ^ other;
+    };
+    const std::size_t size = name.size();
+    if (size >= 8 && size <= 16) {
+        return (differ(std::uint64_t{}, 0) | differ(std::uint64_t{}, size - 8)) == 0;
+    }
+    if (size >= 4 && size < 8) {
+        return (differ(std::uint32_t{}, 0) | differ(std::uint32_t{}, size - 4)) == 0;
+    }
+    return std::memcmp(p, name.data(), size) == 0;
 }
 
 inline std::string_view View(const unsigned char* from, const unsigned char* to)
@@ -679,6 +700,10 @@ template <class Events> auto BasicFastScanner<Events>::takeNonAscii(const unsign
 // Character data inside the root element, up to the next '<'.
 template <class Events> auto BasicFastScanner<Events>::scanText() -> Step
 {
+    if (m_p != m_end && *m_p == '<') { // no text between two pieces of markup, the most common case
+        m_runLength = 0;
+        return Step::Done;
+    }
     if constexpr (!kReportsBlankText<Events>) {
         if (m_runLength == 0) { // nothing of this run reported yet
             const unsigned char* const blanksEnd = SkipBlankRun(m_p, m_end);
@@ -955,7 +980,7 @@ template <class Events> auto BasicFastScanner<Events>::scanEndTag() -> Step
     if (static_cast<std::size_t>(m_end - p) <= open.size()) {
         return moreOrTooLong(m_p);
     }
-    if (std::memcmp(p, open.data(), open.size()) != 0) {
+    if (!SameBytes(p, open)) {
         return Step::GiveBack;
     }
     p = SkipBlanks(p + open.size(), m_end);

@@ -188,6 +188,24 @@ TEST(FastScanner, TakesNoTruncatedDocument)
     }
 }
 
+// An end tag is held against its start tag byte for byte, whatever the name's length: one byte
+// changed anywhere gives the document back.
+TEST(FastScanner, GivesBackAnEndTagThatDiffersInAnyByte)
+{
+    for (std::size_t length = 1; length <= 20; ++length) {
+        std::string name;
+        for (std::size_t i = 0; i < length; ++i) {
+            name.push_back(static_cast<char>('a' + i));
+        }
+        EXPECT_TRUE(ScanInPieces("<r><" + name + "></" + name + "></r>").taken) << name;
+        for (std::size_t changed = 0; changed < length; ++changed) {
+            std::string other = name;
+            other[changed] = 'z';
+            EXPECT_FALSE(ScanInPieces("<r><" + name + "></" + other + "></r>").taken) << name << " " << other;
+        }
+    }
+}
+
 // Every sample file and every fixture gives the same result and the same bytes through both paths;
 // the UTF-8 samples are taken by our own scanner.
 TEST(FastScanner, SamplesAndFixturesConvertAlikeThroughBothPaths)
