@@ -16,6 +16,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define PLEXAROUTE_AVX2_AT_RUN_TIME 1
+#endif
 
 // The scanner as a template over what it reports to, so that a consumer known at compile time takes
 // its events without a virtual call; fast_scanner.h names the one over XmlEvents.
@@ -68,6 +72,45 @@ constexpr std::array<unsigned char, 256> MakeByteClasses()
 }
 inline constexpr std::array<unsigned char, 256> kByteClasses = MakeByteClasses();
 
+#if defined(PLEXAROUTE_AVX2_AT_RUN_TIME)
+// True when the processor has AVX2; asked once, as the program starts.
+inline const bool kHasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+// SkipPlain's vector loop, 32 bytes at a time, for the long runs (coordinates, CDATA) on processors
+// with AVX2; stops at the first byte that needs a look, or with fewer than 32 bytes left.
+[[gnu::target("avx2")]] inline const unsigned char* SkipPlainAvx2(const unsigned char* p, const unsigned char* end,
+                                                                  char special1, char special2, char special3,
+                                                                  bool blanksPlain)
+{
+    const __m256i first = _mm256_set1_epi8(special1);
+    const __m256i second = _mm256_set1_epi8(special2);
+    const __m256i third = _mm256_set1_epi8(special3);
+    const __m256i space = _mm256_set1_epi8(' ');
+    const __m256i tab = _mm256_set1_epi8('\t');
+    const __m256i lineFeed = _mm256_set1_epi8('\n');
+    while (end - p >= 32) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        __m256i stops = _mm256_cmpgt_epi8(space, bytes); // signed, as in SkipPlain
+        if (blanksPlain) {
+            stops = _mm256_andnot_si256(
+                _mm256_or_si256(_mm256_cmpeq_epi8(bytes, tab), _mm256_cmpeq_epi8(bytes, lineFeed)), stops);
+        }
+        stops = _mm256_or_si256(
+            stops, _mm256_or_si256(_mm256_cmpeq_epi8(bytes, first),
+                                   _mm256_or_si256(_mm256_cmpeq_epi8(bytes, second), _mm256_cmpeq_epi8(bytes, third))));
+        const auto mask = static_cast<unsigned>(_mm256_movemask_epi8(stops));
+        if (mask != 0) {
+            return p + __builtin_ctz(mask);
+        }
+        p += 32;
+    }
+    return p;
+}
+#endif
+
 // Skips the bytes that carry `plainClass`: printable ASCII other than the three `special` bytes,
 // and tab and line feed when `blanksPlain`. Sixteen bytes at a time with SSE2, which every x86-64
 // processor has: most runs of character data are short, and a few vector steps replace a dozen
@@ -83,6 +126,7 @@ inline constexpr std::array<unsigned char, 256> kByteClasses = MakeByteClasses()
     const __m128i space = _mm_set1_epi8(' ');
     const __m128i tab = _mm_set1_epi8('\t');
     const __m128i lineFeed = _mm_set1_epi8('\n');
+    [[maybe_unused]] int blocks = 0;
     while (end - p >= 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         // Signed, so bytes of 0x80 and above count as below the space too.
@@ -98,6 +142,13 @@ inline constexpr std::array<unsigned char, 256> kByteClasses = MakeByteClasses()
             return p + __builtin_ctz(static_cast<unsigned>(mask));
         }
         p += 16;
+#if defined(PLEXAROUTE_AVX2_AT_RUN_TIME)
+        // A run that goes on past 64 bytes is likely long (coordinates, descriptions): the wider
+        // loop pays for its call and its set-up only there.
+        if (++blocks == 4 && end - p >= 128 && kHasAvx2) {
+            p = SkipPlainAvx2(p, end, special1, special2, special3, blanksPlain);
+        }
+#endif
     }
 #endif
     while (p < end && (kByteClasses[*p] & plainClass)) {

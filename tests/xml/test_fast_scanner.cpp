@@ -206,6 +206,29 @@ TEST(FastScanner, GivesBackAnEndTagThatDiffersInAnyByte)
     }
 }
 
+// Long runs of text, CDATA and attribute values are skipped by vector loops (wider ones where the
+// processor has them): a byte that needs a look is found wherever it falls in the run, with the
+// result libxml2 gives.
+TEST(FastScanner, FindsTheByteThatEndsALongRunWhereverItFalls)
+{
+    const std::string plain(300, 'x');
+    for (const std::string special : {"&amp;", "\r\n", "\r", "\xC3\xA9", "\x01", "]]", "]", "<", "\"", "\t"}) {
+        for (std::size_t at = 0; at <= plain.size(); at += 7) {
+            const std::string run = plain.substr(0, at) + special + plain.substr(at);
+            for (const std::string& document :
+                 {"<r><a>" + run + "</a></r>", "<r><![CDATA[" + run + "]]></r>", "<r><a b=\"" + run + "\"/></r>"}) {
+                std::string fast;
+                std::string libxml2;
+                const ConversionResult fastResult = FlattenString(document, ",", fast, XmlParser::Fast);
+                const ConversionResult libxml2Result = FlattenString(document, ",", libxml2, XmlParser::Libxml2);
+                EXPECT_EQ(fastResult.status, libxml2Result.status) << document;
+                EXPECT_EQ(fastResult.description, libxml2Result.description) << document;
+                EXPECT_EQ(fast, libxml2) << document;
+            }
+        }
+    }
+}
+
 // Every sample file and every fixture gives the same result and the same bytes through both paths;
 // the UTF-8 samples are taken by our own scanner.
 TEST(FastScanner, SamplesAndFixturesConvertAlikeThroughBothPaths)
