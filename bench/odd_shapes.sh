@@ -33,7 +33,7 @@ elif shape == "tiny":
 elif shape == "cdata":
     block = "<d><![CDATA[" + ("<p>Long description, with <b>markup</b> kept as it stands.</p>\n" * 20000) + "]]></d>\n"
 elif shape == "entities":
-    block = "<t>Fish &amp; chips &lt;cheap&gt; at &quot;Joe&apos;s&quot; &#233;t&#xE9; &#8364;5</t>\n"
+    block = "<t>Fish &amp; chips &lt;cheap&gt; at &quot;Joe&apos;s&quot; &#233;t&#xE9; &#163;5</t>\n"
 elif shape == "crlf":
     block = "<p>\r\n  <name>Line one\r\nline two</name>\r\n  <c>-9.1,38.7,0\r\n-9.2,38.8,0</c>\r\n</p>\r\n"
     end = "\r\n"
