@@ -192,11 +192,11 @@ for kind in file stdout; do
     verdict "$name / xml2, CPU" "$(median ${xml2_cpu_ratios[$kind]})" 2 ge ${xml2_cpu_ratios[$kind]}
 done
 for shape in generated realistic; do
-    verdict "kml2csv / bare libxml2 flattener, $shape, elapsed" "$(median ${yard_ratios[$shape]})" 2 ge \
+    verdict "kml2csv / bare flattener, $shape, elapsed" "$(median ${yard_ratios[$shape]})" 2 ge \
         ${yard_ratios[$shape]}
-    verdict "kml2csv / bare libxml2 flattener, $shape, CPU" "$(median ${yard_cpu_ratios[$shape]})" 3.5 ge \
+    verdict "kml2csv / bare flattener, $shape, CPU" "$(median ${yard_cpu_ratios[$shape]})" 3.5 ge \
         ${yard_cpu_ratios[$shape]}
-    printf '  %-44s %6s  (runs:%s)\n' "kml2csv / its libxml2 path, $shape, elapsed" \
+    printf '  %-44s %6s  (runs:%s)\n' "kml2csv / libxml2 path, $shape, elapsed" \
         "$(median ${path_ratios[$shape]})" "${path_ratios[$shape]}"
     printf '  %-44s %6s\n' "identical bytes, $shape $flat_mb MB file" "${identical[$shape]}"
 done
