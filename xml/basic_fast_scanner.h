@@ -72,6 +72,24 @@ constexpr std::array<unsigned char, 256> MakeByteClasses()
 }
 inline constexpr std::array<unsigned char, 256> kByteClasses = MakeByteClasses();
 
+// Sixteen and thirty-two bytes as GCC vectors, so that one body serves both widths.
+using Bytes16 = signed char __attribute__((vector_size(16)));
+using Bytes32 = signed char __attribute__((vector_size(32)));
+
+// Turns `bytes` into the marks of those that end a plain run (-1, else 0): below the space (signed,
+// so bytes of 0x80 and above too) unless tab or line feed when `blanksPlain`, and the three
+// `special` bytes. In place, as a vector passed by value would change the calling convention.
+template <class Bytes>
+[[gnu::always_inline]] inline void MarkStops(Bytes& bytes, signed char special1, signed char special2,
+                                             signed char special3, bool blanksPlain)
+{
+    Bytes stops = bytes < ' ';
+    if (blanksPlain) {
+        stops &= ~((bytes == '\t') | (bytes == '\n'));
+    }
+    bytes = stops | (bytes == special1) | (bytes == special2) | (bytes == special3);
+}
+
 #if defined(PLEXAROUTE_AVX2_AT_RUN_TIME)
 // True when the processor has AVX2; asked once, as the program starts.
 inline const bool kHasAvx2 = [] {
@@ -85,23 +103,11 @@ inline const bool kHasAvx2 = [] {
                                                                   char special1, char special2, char special3,
                                                                   bool blanksPlain)
 {
-    const __m256i first = _mm256_set1_epi8(special1);
-    const __m256i second = _mm256_set1_epi8(special2);
-    const __m256i third = _mm256_set1_epi8(special3);
-    const __m256i space = _mm256_set1_epi8(' ');
-    const __m256i tab = _mm256_set1_epi8('\t');
-    const __m256i lineFeed = _mm256_set1_epi8('\n');
     while (end - p >= 32) {
-        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        __m256i stops = _mm256_cmpgt_epi8(space, bytes); // signed, as in SkipPlain
-        if (blanksPlain) {
-            stops = _mm256_andnot_si256(
-                _mm256_or_si256(_mm256_cmpeq_epi8(bytes, tab), _mm256_cmpeq_epi8(bytes, lineFeed)), stops);
-        }
-        stops = _mm256_or_si256(
-            stops, _mm256_or_si256(_mm256_cmpeq_epi8(bytes, first),
-                                   _mm256_or_si256(_mm256_cmpeq_epi8(bytes, second), _mm256_cmpeq_epi8(bytes, third))));
-        const auto mask = static_cast<unsigned>(_mm256_movemask_epi8(stops));
+        Bytes32 bytes;
+        std::memcpy(&bytes, p, sizeof bytes);
+        MarkStops(bytes, special1, special2, special3, blanksPlain);
+        const auto mask = static_cast<unsigned>(_mm256_movemask_epi8(reinterpret_cast<__m256i>(bytes)));
         if (mask != 0) {
             return p + __builtin_ctz(mask);
         }
@@ -120,24 +126,12 @@ inline const bool kHasAvx2 = [] {
                                                              char special3, bool blanksPlain)
 {
 #if defined(__SSE2__)
-    const __m128i first = _mm_set1_epi8(special1);
-    const __m128i second = _mm_set1_epi8(special2);
-    const __m128i third = _mm_set1_epi8(special3);
-    const __m128i space = _mm_set1_epi8(' ');
-    const __m128i tab = _mm_set1_epi8('\t');
-    const __m128i lineFeed = _mm_set1_epi8('\n');
     [[maybe_unused]] int blocks = 0;
     while (end - p >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        // Signed, so bytes of 0x80 and above count as below the space too.
-        __m128i stops = _mm_cmplt_epi8(bytes, space);
-        if (blanksPlain) {
-            stops = _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, tab), _mm_cmpeq_epi8(bytes, lineFeed)), stops);
-        }
-        stops = _mm_or_si128(stops,
-                             _mm_or_si128(_mm_cmpeq_epi8(bytes, first),
-                                          _mm_or_si128(_mm_cmpeq_epi8(bytes, second), _mm_cmpeq_epi8(bytes, third))));
-        const int mask = _mm_movemask_epi8(stops);
+        Bytes16 bytes;
+        std::memcpy(&bytes, p, sizeof bytes);
+        MarkStops(bytes, special1, special2, special3, blanksPlain);
+        const int mask = _mm_movemask_epi8(reinterpret_cast<__m128i>(bytes));
         if (mask != 0) {
             return p + __builtin_ctz(static_cast<unsigned>(mask));
         }
