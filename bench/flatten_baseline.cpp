@@ -84,9 +84,13 @@ struct Flattener
                 line({path, ",", value});
             } else {
                 // The push parser hands CDATA over with its line ends as written.
-                for (std::size_t at; (at = value.find('\r')) != std::string::npos;) {
-                    value.replace(at, at + 1 < value.size() && value[at + 1] == '\n' ? 2 : 1, "\n");
+                std::size_t kept = 0;
+                for (std::size_t at = 0; at < value.size(); ++at) {
+                    const bool crlf = value[at] == '\r' && at + 1 < value.size() && value[at + 1] == '\n';
+                    value[kept++] = value[at] == '\r' ? '\n' : value[at];
+                    at += crlf ? 1 : 0;
                 }
+                value.resize(kept);
                 line({path, ",#cdata-section,", value});
             }
         }
