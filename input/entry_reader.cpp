@@ -19,22 +19,19 @@ public:
         : EntryReader(size), m_file(OpenEntryData(archive, index, 0))
     {
     }
-    ~LibzipEntryReader() override { zip_fclose(m_file); }
-    LibzipEntryReader(const LibzipEntryReader&) = delete;
-    LibzipEntryReader& operator=(const LibzipEntryReader&) = delete;
 
 protected:
     std::size_t produce(std::span<char> buffer) override
     {
-        const zip_int64_t count = zip_fread(m_file, buffer.data(), buffer.size());
+        const zip_int64_t count = zip_fread(m_file.get(), buffer.data(), buffer.size());
         if (count < 0) {
-            ThrowReadFailure(m_file);
+            ThrowReadFailure(m_file.get());
         }
         return static_cast<std::size_t>(count);
     }
 
 private:
-    zip_file_t* m_file;
+    EntryData m_file;
 };
 
 } // namespace
@@ -75,9 +72,9 @@ std::string ZipErrorText(int code, int systemCode)
     return text;
 }
 
-zip_file_t* OpenEntryData(zip_t* archive, std::uint64_t index, zip_flags_t flags)
+EntryData OpenEntryData(zip_t* archive, std::uint64_t index, zip_flags_t flags)
 {
-    zip_file_t* file = zip_fopen_index(archive, index, flags);
+    EntryData file(zip_fopen_index(archive, index, flags));
     if (!file) {
         ThrowEntryDamaged(zip_strerror(archive));
     }

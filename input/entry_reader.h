@@ -41,8 +41,15 @@ private:
 // A reader of the entry at `index`, whose central directory entry is `status`, from its start.
 std::unique_ptr<EntryReader> OpenEntryReader(zip_t* archive, std::uint64_t index, const zip_stat_t& status);
 
+// An entry's data as libzip opened it, closed with whatever holds it, a reader whose opening throws too.
+struct FileClose
+{
+    void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+using EntryData = std::unique_ptr<zip_file_t, FileClose>;
+
 // The entry's data as libzip gives it with `flags`; throws InputFailure when it cannot be opened.
-zip_file_t* OpenEntryData(zip_t* archive, std::uint64_t index, zip_flags_t flags);
+EntryData OpenEntryData(zip_t* archive, std::uint64_t index, zip_flags_t flags);
 // Throws the failure of the last read of `file`.
 [[noreturn]] void ThrowReadFailure(zip_file_t* file);
 

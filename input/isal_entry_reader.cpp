@@ -27,10 +27,7 @@ IsalEntryReader::IsalEntryReader(zip_t* archive, std::uint64_t index, const zip_
     m_state->crc_flag = ISAL_GZIP_NO_HDR;
 }
 
-IsalEntryReader::~IsalEntryReader()
-{
-    zip_fclose(m_file);
-}
+IsalEntryReader::~IsalEntryReader() = default; // where inflate_state is complete
 
 std::size_t IsalEntryReader::produce(std::span<char> out)
 {
@@ -54,9 +51,9 @@ std::size_t IsalEntryReader::produce(std::span<char> out)
 
 void IsalEntryReader::takeInput()
 {
-    const zip_int64_t count = zip_fread(m_file, m_input.get(), kInputSize);
+    const zip_int64_t count = zip_fread(m_file.get(), m_input.get(), kInputSize);
     if (count < 0) {
-        ThrowReadFailure(m_file);
+        ThrowReadFailure(m_file.get());
     }
     m_state->next_in = m_input.get();
     m_state->avail_in = static_cast<std::uint32_t>(count);

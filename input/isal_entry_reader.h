@@ -20,8 +20,6 @@ class IsalEntryReader : public EntryReader
 public:
     IsalEntryReader(zip_t* archive, std::uint64_t index, const zip_stat_t& status);
     ~IsalEntryReader() override;
-    IsalEntryReader(const IsalEntryReader&) = delete;
-    IsalEntryReader& operator=(const IsalEntryReader&) = delete;
 
 protected:
     std::size_t produce(std::span<char> out) override;
@@ -32,7 +30,7 @@ private:
 
     std::unique_ptr<inflate_state> m_state;
     std::unique_ptr<unsigned char[]> m_input;
-    zip_file_t* m_file;                      // opened last, so that nothing after it can fail
+    EntryData m_file;
     std::optional<std::uint32_t> m_checksum; // as the central directory declares it
     bool m_inputEnded = false;
     bool m_ended = false;

@@ -137,24 +137,21 @@ void KmzEntrySource::openChosenEntry(std::optional<std::uint64_t> index, const c
     if (!index) {
         throw InputFailure(missing);
     }
-    m_index = *index;
-    const char* name = zip_get_name(m_archive.get(), m_index, ZIP_FL_ENC_RAW);
+    const char* name = zip_get_name(m_archive.get(), *index, ZIP_FL_ENC_RAW);
     m_name = name ? name : "";
-    const zip_stat_t status = EntryStatus(m_archive.get(), m_index);
-    if ((status.valid & ZIP_STAT_ENCRYPTION_METHOD) && status.encryption_method != ZIP_EM_NONE) {
+    m_status = EntryStatus(m_archive.get(), *index);
+    if ((m_status.valid & ZIP_STAT_ENCRYPTION_METHOD) && m_status.encryption_method != ZIP_EM_NONE) {
         throw InputFailure("The archive's KML document is encrypted");
     }
-    if ((status.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(status.comp_method, 0)) {
+    if ((m_status.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(m_status.comp_method, 0)) {
         throw InputFailure("The archive's KML document is compressed with a method that cannot be read (method " +
-                           std::to_string(status.comp_method) + ")");
+                           std::to_string(m_status.comp_method) + ")");
     }
-    m_size = status.size;
-    m_reader = OpenEntryReader(m_archive.get(), m_index, status);
+    m_reader = OpenEntryReader(m_archive.get(), m_status.index, m_status);
 }
 
 KmzEntrySource::~KmzEntrySource()
 {
-    m_reader.reset(); // before the archive it reads from
     if (m_reopenable >= 0) {
         ::close(m_reopenable);
     }
@@ -167,8 +164,8 @@ std::size_t KmzEntrySource::readSome(std::span<char> buffer)
 
 void KmzEntrySource::rewindToStart()
 {
-    m_reader.reset();
-    m_reader = OpenEntryReader(m_archive.get(), m_index, EntryStatus(m_archive.get(), m_index));
+    m_reader.reset(); // one reader of the entry at a time
+    m_reader = OpenEntryReader(m_archive.get(), m_status.index, m_status);
 }
 
 } // namespace plexaroute

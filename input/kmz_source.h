@@ -8,8 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-
-struct zip;
+#include <zip.h>
 
 namespace plexaroute {
 
@@ -37,7 +36,7 @@ public:
     KmzEntrySource& operator=(const KmzEntrySource&) = delete;
 
     // The size the archive declares for the document.
-    std::uint64_t total() const override { return m_size; }
+    std::uint64_t total() const override { return m_status.size; }
     std::string entryName() const override { return m_name; }
     // The entries of every call are read from one second opening of the archive, made at the first
     // call on a descriptor of its own, so that they are read independently of this entry (and of the
@@ -63,9 +62,9 @@ private:
     mutable int m_reopenable = -1;       // a descriptor of the same archive, to open it again (libzip closes its own)
     mutable std::string m_reopenFailure; // why the archive cannot be opened again, once that is known
     std::string m_name;
+    zip_stat_t m_status{}; // what the central directory says of the entry
+    // Declared after the archives, so that it is destroyed before them: it reads from one.
     std::unique_ptr<EntryReader> m_reader;
-    std::uint64_t m_index = 0;
-    std::uint64_t m_size = 0;
 };
 
 } // namespace plexaroute

@@ -10,7 +10,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -338,6 +341,38 @@ TEST(Kmz, ThousandsOfLinksAreEachReadWhereTheyStand)
     ASSERT_TRUE(result) << result.description;
     EXPECT_EQ(result.notices, std::vector<std::string>{});
     EXPECT_EQ(FolderAndName(folder.file("table.csv")), expected);
+}
+
+std::size_t OpenDescriptors()
+{
+    const std::filesystem::directory_iterator entries("/proc/self/fd");
+    return static_cast<std::size_t>(std::distance(entries, std::filesystem::directory_iterator()));
+}
+
+// The entries an archive's document opens, however many are open at once, all read from one second
+// opening of the archive, which holds one descriptor (each once opened the archive afresh, a
+// descriptor and a read of the whole directory apiece).
+TEST(Kmz, OpenEntriesShareOneSecondOpeningOfTheArchive)
+{
+    constexpr int kEntries = 200;
+    std::vector<Entry> entries = {{"doc.kml", "<kml/>"}};
+    for (int i = 0; i < kEntries; ++i) {
+        entries.push_back({std::to_string(i) + ".kml", "<p>" + std::to_string(i) + "</p>"});
+    }
+    TempFolder folder;
+    const std::string path = folder.write("many.kmz", MakeZip(entries));
+    const KmzEntrySource source(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const std::size_t before = OpenDescriptors();
+    std::vector<std::unique_ptr<InputSource>> opened;
+    for (int i = 0; i < kEntries; ++i) {
+        opened.push_back(source.openEntry(std::to_string(i) + ".kml"));
+    }
+    EXPECT_LE(OpenDescriptors(), before + 1);
+    for (int i = 0; i < kEntries; ++i) {
+        std::string read(64, '\0');
+        read.resize(opened[static_cast<std::size_t>(i)]->read(read));
+        EXPECT_EQ(read, "<p>" + std::to_string(i) + "</p>");
+    }
 }
 
 // Each linked document is read inside the one that links to it, with a reader of its own, so a
