@@ -35,6 +35,7 @@ struct CommandLine
     std::string delimiter = "comma";
     std::string encoding = "windows-1252";
     bool table = false;
+    bool points = false;
     bool descriptionFields = false;
     bool recursive = false;
     std::string extensions = "kml,kmz";
@@ -163,6 +164,11 @@ int main(int argc, char** argv)
                      "One row per placemark with a header row, quoted as RFC 4180 has it: folder, name, description, "
                      "timestamp, begin, end, geometry, longitude, latitude, altitude, wkt, style, icon, line_color, "
                      "fill_color, id, then one column per ExtendedData field");
+    app.add_flag("--points", commandLine.points,
+                 "One row per point of every placemark's geometry (each tuple of a line or polygon ring, each point "
+                 "of a track with its time) with a header row: folder, name, part, point, time, longitude, latitude, "
+                 "altitude, then one column per ExtendedData field and per array of a track's values")
+        ->excludes(table);
     app.add_flag("--description-fields", commandLine.descriptionFields,
                  "With --table: the fields a description holds in its HTML (table rows of two cells, or lines "
                  "\"name: value\" or \"name = value\") as columns too, after the ExtendedData columns")
@@ -196,7 +202,9 @@ int main(int argc, char** argv)
         return kUsageError;
     }
     const ConversionOptions options{DelimiterText(commandLine.delimiter), kEncodingNames.at(commandLine.encoding),
-                                    commandLine.table ? OutputFormat::Table : OutputFormat::Flattened,
+                                    commandLine.points  ? OutputFormat::Points
+                                    : commandLine.table ? OutputFormat::Table
+                                                        : OutputFormat::Flattened,
                                     commandLine.descriptionFields};
     return standardInput ? ConvertStandardInput(options) : ConvertFiles(commandLine, options);
 }
