@@ -62,7 +62,7 @@ PointCells& PointRecord::addPoint()
     const bool samePart = pointCount > 0 && points[pointCount - 1].part == parts;
     point.part = parts;
     point.point = samePart ? points[pointCount - 1].point + 1 : 1;
-    point.inTrack = false;
+    point.ownTime = false;
     point.time.clear();
     point.longitude.clear();
     point.latitude.clear();
@@ -121,7 +121,7 @@ void PointRecord::readCoordinates(std::string_view text)
 PointCells& PointRecord::trackPoint(std::size_t index)
 {
     PointCells& point = trackStart + index < pointCount ? points[trackStart + index] : addPoint();
-    point.inTrack = true;
+    point.ownTime = true;
     return point;
 }
 

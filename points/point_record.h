@@ -14,7 +14,7 @@ namespace plexaroute {
 struct PointCells
 {
     std::size_t part = 0, point = 0; // both from 1
-    bool inTrack = false;            // its time is its own `when`, not the placemark's
+    bool ownTime = false; // its time is its own (a track's `when`, a GPX point's `time`), not the placemark's
     std::string time, longitude, latitude, altitude;
     std::vector<std::pair<std::size_t, std::string>> arrays; // a track's values of this point, by column
 };

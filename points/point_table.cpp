@@ -103,7 +103,8 @@ void PointTable::restart()
     if (m_links) {
         m_links->restart();
     }
-    m_inPlacemark = false;
+    m_inPlacemark = m_readingGpx = false;
+    m_gpx.restart();
     m_placemarks = m_pointRows = 0;
     m_unreadable = m_trackMismatches = m_arrayMismatches = {};
     m_columns.restart();
@@ -112,6 +113,14 @@ void PointTable::restart()
 
 void PointTable::startElement(std::string_view, std::string_view localName, std::span<const XmlAttribute> attributes)
 {
+    if (m_frames.empty()) {
+        m_readingGpx = localName == "gpx";
+    }
+    if (m_readingGpx) {
+        m_frames.emplace_back();
+        m_gpx.startElement(localName, attributes);
+        return;
+    }
     const Frame parent = m_frames.empty() ? Frame{} : m_frames.back();
     m_updateScope.startElement(localName);
     Frame frame;
@@ -307,6 +316,12 @@ void PointTable::endElement()
 {
     const Frame frame = m_frames.back();
     m_frames.pop_back();
+    if (m_readingGpx) {
+        if (m_gpx.endElement()) {
+            writeRows();
+        }
+        return;
+    }
     m_updateScope.endElement();
     switch (frame.role) {
     case Role::Capture:
@@ -342,6 +357,10 @@ void PointTable::endElement()
 
 void PointTable::text(std::string_view piece)
 {
+    if (m_readingGpx) {
+        m_gpx.text(piece);
+        return;
+    }
     if (!m_frames.empty() && m_frames.back().role == Role::Capture) {
         m_capture.append(piece);
     }
@@ -437,7 +456,7 @@ void PointTable::writeRows()
         const PointCells& point = m_record.points[i];
         const std::string part = std::to_string(point.part);
         const std::string number = std::to_string(point.point);
-        m_cells.assign({folder, m_record.name, part, number, point.inTrack ? point.time : m_record.timestamp,
+        m_cells.assign({folder, m_record.name, part, number, point.ownTime ? point.time : m_record.timestamp,
                         point.longitude, point.latitude, point.altitude});
         m_cells.insert(m_cells.end(), m_record.fields.begin(), m_record.fields.begin() + m_record.fieldCount);
         for (const auto& [column, value] : point.arrays) {

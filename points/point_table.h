@@ -3,6 +3,7 @@
 
 #include "csv_field.h"
 #include "document_links.h"
+#include "gpx_points.h"
 #include "placemark_table.h"
 #include "point_record.h"
 #include "table_columns.h"
@@ -27,6 +28,8 @@ inline constexpr std::array<std::string_view, 8> kPointHeaders = {"folder", "nam
 // geometry part and of the point within it, its time, its numbers, then the placemark's
 // ExtendedData fields and, for a track, one column per SimpleArrayData. A placemark's rows are
 // written at its end, so memory is bounded by the largest placemark and the number of columns.
+// A document whose root element is `gpx` gives one row per waypoint, route point and track point
+// instead (GpxPoints).
 class PointTable : public XmlConsumer
 {
 public:
@@ -86,14 +89,16 @@ private:
     DocumentLinks* m_links = nullptr;
     UpdateScope m_updateScope;
 
+    TableColumns m_columns{kPointHeaders};
     PointRecord m_record;
+    GpxPoints m_gpx{m_record, m_columns};
+    bool m_readingGpx = false; // the root element is a gpx
     bool m_inPlacemark = false;
     std::size_t m_placemarks = 0;
     std::string m_dataName, m_dataValue; // of the open Data: its name (else its displayName) and value
     std::string m_arrayName;             // of the open SimpleArrayData
     std::unordered_map<std::string, unsigned> m_trackArrays; // of the open track, by name
 
-    TableColumns m_columns{kPointHeaders};
     std::string m_row;
     std::vector<std::string_view> m_cells;
 
