@@ -143,7 +143,8 @@ int ConvertFiles(const CommandLine& commandLine, const ConversionOptions& option
 int main(int argc, char** argv)
 {
     CLI::App app{"Flattens KML and other XML files into delimited text: one line per value, each line the path of "
-                 "element names, then the value. With --table, writes one row per placemark instead.",
+                 "element names, then the value. With --table, writes one row per placemark instead; with --points, "
+                 "one row per point of the placemarks' geometries (and of GPX files' waypoints, routes and tracks).",
                  "kml2csv"};
     app.set_version_flag("--version", std::string("kml2csv ") + PLEXAROUTE_VERSION);
     app.footer("Exit status: 0 when every file converted, 1 when any failed, 2 for a usage error.");
