@@ -28,7 +28,7 @@ QString optionKey(int number)
 }
 
 // The stored texts of the format and encoding choices, in the order of their options.
-constexpr std::array kFormats{OutputFormat::Flattened, OutputFormat::Table};
+constexpr std::array kFormats{OutputFormat::Flattened, OutputFormat::Table, OutputFormat::Points};
 constexpr std::array kEncodings{OutputEncoding::Windows1252, OutputEncoding::Utf8, OutputEncoding::Utf8Bom};
 
 template <typename Choices, typename Value> int indexOf(const Choices& choices, Value value)
@@ -91,7 +91,8 @@ void OptionsPanel::createOutputFrame(QWidget& window)
     m_formatRow = new ChoiceRow(
         QStringLiteral("FormatRow"), QStringLiteral("OutputFormat"),
         {{QStringLiteral("Flattened"), QStringLiteral("Flattened lines"), QStringLiteral("FlattenedOption")},
-         {QStringLiteral("Table"), QStringLiteral("One row per placemark"), QStringLiteral("TableOption")}},
+         {QStringLiteral("Table"), QStringLiteral("One row per placemark"), QStringLiteral("TableOption")},
+         {QStringLiteral("Points"), QStringLiteral("One row per point"), QStringLiteral("PointsOption")}},
         frame);
     m_encodingRow = new ChoiceRow(
         QStringLiteral("EncodingRow"), QStringLiteral("Encoding"),

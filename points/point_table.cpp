@@ -192,7 +192,7 @@ PointTable::Frame PointTable::childFrame(const Frame& parent, std::string_view l
         }
         break;
     case Role::Geometry:
-        return geometryChild(parent, localName, attributes);
+        return geometryChild(parent, localName);
     case Role::Boundary:
         if (localName == "LinearRing") {
             return openGeometry(parent, GeometryType::LinearRing);
@@ -250,48 +250,28 @@ PointTable::Frame PointTable::placemarkChild(const Frame& parent, std::string_vi
     return parent.child(Role::Other);
 }
 
-PointTable::Frame PointTable::geometryChild(const Frame& parent, std::string_view localName,
-                                            std::span<const XmlAttribute>)
+PointTable::Frame PointTable::geometryChild(const Frame& parent, std::string_view localName)
 {
-    switch (parent.geometry) {
-    case GeometryType::Point:
-    case GeometryType::LineString:
-    case GeometryType::LinearRing:
-        if (localName == "coordinates") {
-            return parent.capturing(Capture::Coordinates);
-        }
-        break;
-    case GeometryType::Polygon:
-        if (localName == "outerBoundaryIs" || localName == "innerBoundaryIs") {
-            return parent.child(Role::Boundary);
-        }
-        break;
-    case GeometryType::MultiGeometry:
-        if (const std::optional<GeometryType> member = GeometryTypeOf(localName)) {
-            return openGeometry(parent, *member);
-        }
-        break;
-    case GeometryType::MultiTrack:
-        if (localName == "Track") {
-            return openGeometry(parent, GeometryType::Track);
-        }
-        break;
-    case GeometryType::Track:
-        if (localName == "coord") {
-            return parent.capturing(Capture::TrackCoord);
-        }
-        if (localName == "when") {
-            return parent.capturing(Capture::TrackWhen);
-        }
-        if (localName == "ExtendedData") {
-            return parent.child(Role::TrackData);
-        }
-        break;
-    case GeometryType::Model:
-        if (localName == "Location") {
-            m_record.addPoint();
-            return parent.child(Role::Location);
-        }
+    if (parent.geometry == GeometryType::Track && localName == "ExtendedData") {
+        return parent.child(Role::TrackData);
+    }
+    const GeometryChild child = GeometryChildOf(parent.geometry, localName);
+    switch (child.part) {
+    case GeometryPart::Coordinates:
+        return parent.capturing(Capture::Coordinates);
+    case GeometryPart::OuterBoundary:
+    case GeometryPart::InnerBoundary:
+        return parent.child(Role::Boundary);
+    case GeometryPart::Member:
+        return openGeometry(parent, child.member);
+    case GeometryPart::TrackCoord:
+        return parent.capturing(Capture::TrackCoord);
+    case GeometryPart::TrackWhen:
+        return parent.capturing(Capture::TrackWhen);
+    case GeometryPart::Location:
+        m_record.addPoint();
+        return parent.child(Role::Location);
+    case GeometryPart::Other:
         break;
     }
     return parent.child(Role::Other);

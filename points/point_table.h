@@ -64,7 +64,7 @@ private:
 
     Frame childFrame(const Frame& parent, std::string_view localName, std::span<const XmlAttribute> attributes);
     Frame placemarkChild(const Frame& parent, std::string_view localName);
-    Frame geometryChild(const Frame& parent, std::string_view localName, std::span<const XmlAttribute> attributes);
+    Frame geometryChild(const Frame& parent, std::string_view localName);
     Frame openGeometry(const Frame& parent, GeometryType type);
     void endCapture(const Frame& frame, std::string_view value);
     void endTrack();

@@ -296,44 +296,26 @@ PlacemarkTable::Frame PlacemarkTable::placemarkChild(const Frame& parent, std::s
 
 PlacemarkTable::Frame PlacemarkTable::geometryChild(const Frame& parent, std::string_view localName)
 {
-    switch (parent.geometry) {
-    case GeometryType::Point:
-    case GeometryType::LineString:
-    case GeometryType::LinearRing:
-        if (localName == "coordinates") {
-            return parent.capturing(Capture::Coordinates);
-        }
-        break;
-    case GeometryType::Polygon:
-        if (localName == "outerBoundaryIs" || localName == "innerBoundaryIs") {
-            Frame frame = parent.child(Role::Boundary);
-            frame.outerBoundary = localName == "outerBoundaryIs";
-            return frame;
-        }
-        break;
-    case GeometryType::MultiGeometry:
-        if (const std::optional<GeometryType> member = GeometryTypeOf(localName)) {
-            return openGeometry(parent, *member);
-        }
-        break;
-    case GeometryType::MultiTrack:
-        if (localName == "Track") {
-            return openGeometry(parent, GeometryType::Track);
-        }
-        break;
-    case GeometryType::Track:
-        if (localName == "coord") {
-            return parent.capturing(Capture::TrackCoord);
-        }
-        if (localName == "when") {
-            return parent.capturing(Capture::TrackWhen);
-        }
-        break;
-    case GeometryType::Model:
-        if (localName == "Location") {
-            m_records[parent.record].clearLocation(); // of an earlier Model in the same MultiGeometry
-            return parent.child(Role::Location);
-        }
+    const GeometryChild child = GeometryChildOf(parent.geometry, localName);
+    switch (child.part) {
+    case GeometryPart::Coordinates:
+        return parent.capturing(Capture::Coordinates);
+    case GeometryPart::OuterBoundary:
+    case GeometryPart::InnerBoundary: {
+        Frame frame = parent.child(Role::Boundary);
+        frame.outerBoundary = child.part == GeometryPart::OuterBoundary;
+        return frame;
+    }
+    case GeometryPart::Member:
+        return openGeometry(parent, child.member);
+    case GeometryPart::TrackCoord:
+        return parent.capturing(Capture::TrackCoord);
+    case GeometryPart::TrackWhen:
+        return parent.capturing(Capture::TrackWhen);
+    case GeometryPart::Location:
+        m_records[parent.record].clearLocation(); // of an earlier Model in the same MultiGeometry
+        return parent.child(Role::Location);
+    case GeometryPart::Other:
         break;
     }
     return parent.child(Role::Other);
