@@ -4,20 +4,6 @@
 #include "xml_chars.h"
 
 namespace plexaroute {
-namespace {
-
-std::string_view Attribute(std::span<const XmlAttribute> attributes, std::string_view localName)
-{
-    for (const XmlAttribute& attribute : attributes) {
-        if (attribute.prefix.empty() && attribute.localName == localName) {
-            return attribute.value;
-        }
-    }
-    return {};
-}
-
-} // namespace
-
 void GpxPoints::restart()
 {
     m_frames.clear();
@@ -66,8 +52,8 @@ void GpxPoints::startPoint(std::string_view localName, std::span<const XmlAttrib
     point.part = m_record.parts;
     point.point = m_waypoint ? 1 : ++m_pointNumber;
     point.ownTime = true;
-    point.longitude = TrimXmlBlanks(Attribute(attributes, "lon"));
-    point.latitude = TrimXmlBlanks(Attribute(attributes, "lat"));
+    point.longitude = TrimXmlBlanks(UnprefixedAttribute(attributes, "lon"));
+    point.latitude = TrimXmlBlanks(UnprefixedAttribute(attributes, "lat"));
 }
 
 bool GpxPoints::endElement()

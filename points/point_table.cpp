@@ -6,19 +6,6 @@
 namespace plexaroute {
 namespace {
 
-constexpr std::string_view kFolderSeparator = " / ";
-
-// The value of the attribute `localName` without a prefix; empty when there is none.
-std::string_view Attribute(std::span<const XmlAttribute> attributes, std::string_view localName)
-{
-    for (const XmlAttribute& attribute : attributes) {
-        if (attribute.prefix.empty() && attribute.localName == localName) {
-            return attribute.value;
-        }
-    }
-    return {};
-}
-
 // "placemark 12 (\"Park\")", as notices name a placemark.
 std::string PlacemarkName(const PointRecord& record)
 {
@@ -130,9 +117,8 @@ void PointTable::startElement(std::string_view, std::string_view localName, std:
         m_inPlacemark = true;
         m_record.reset(++m_placemarks);
         frame.role = Role::Placemark;
-    } else if (localName == "Document" || localName == "Folder" || localName == "NetworkLink") {
-        m_containers.emplace_back();
-        m_containers.back().link = localName == "NetworkLink";
+    } else if (DocumentContainers::Opens(localName)) {
+        m_containers.open(localName);
         frame = parent.child(Role::Container);
     } else {
         frame = childFrame(parent, localName, attributes);
@@ -145,11 +131,11 @@ PointTable::Frame PointTable::childFrame(const Frame& parent, std::string_view l
 {
     switch (parent.role) {
     case Role::Container:
-        if (localName == "name" && !m_containers.back().named) {
-            m_containers.back().named = true;
+        if (localName == "name" && !m_containers.innermost().named) {
+            m_containers.innermost().named = true;
             return parent.capturing(Capture::ContainerName);
         }
-        if (m_containers.back().link && (localName == "Link" || localName == "Url")) {
+        if (m_containers.innermost().link && (localName == "Link" || localName == "Url")) {
             return parent.child(Role::Link);
         }
         break;
@@ -168,7 +154,7 @@ PointTable::Frame PointTable::childFrame(const Frame& parent, std::string_view l
         break;
     case Role::ExtendedData:
         if (localName == "Data") {
-            m_dataName = Attribute(attributes, "name");
+            m_dataName = UnprefixedAttribute(attributes, "name");
             m_dataValue.clear();
             return parent.child(Role::Data);
         }
@@ -180,14 +166,14 @@ PointTable::Frame PointTable::childFrame(const Frame& parent, std::string_view l
         if (localName == "value") {
             return parent.capturing(Capture::DataValue);
         }
-        if (localName == "displayName" && Attribute(attributes, "name").empty()) {
+        if (localName == "displayName" && m_dataName.empty()) {
             return parent.capturing(Capture::FieldName);
         }
         break;
     case Role::SchemaData:
         if (localName == "SimpleData") {
             Frame frame = parent.capturing(Capture::SimpleData);
-            frame.column = m_columns.fieldColumn('S', Attribute(attributes, "name"), m_record.occurrences);
+            frame.column = m_columns.fieldColumn('S', UnprefixedAttribute(attributes, "name"), m_record.occurrences);
             return frame;
         }
         break;
@@ -212,7 +198,7 @@ PointTable::Frame PointTable::childFrame(const Frame& parent, std::string_view l
         break;
     case Role::TrackSchema:
         if (localName == "SimpleArrayData") {
-            m_arrayName = Attribute(attributes, "name");
+            m_arrayName = UnprefixedAttribute(attributes, "name");
             m_record.arrayValues = 0;
             Frame frame = parent.child(Role::Array);
             frame.column = m_columns.fieldColumn('A', m_arrayName, m_trackArrays);
@@ -320,12 +306,7 @@ void PointTable::endElement()
         }
         break;
     case Role::Container:
-        if (m_links && m_containers.back().link && !m_containers.back().href.empty()) {
-            // The linked document's events arrive here, inside the link's folder.
-            const std::string href = m_containers.back().href;
-            m_links->follow(href, *this);
-        }
-        m_containers.pop_back();
+        m_containers.close(m_links, *this);
         break;
     case Role::Placemark:
         endPlacemark();
@@ -355,10 +336,10 @@ void PointTable::endCapture(const Frame& frame, std::string_view value)
 {
     switch (frame.capture) {
     case Capture::ContainerName:
-        m_containers.back().name = TrimXmlBlanks(value);
+        m_containers.innermost().name = TrimXmlBlanks(value);
         break;
     case Capture::LinkHref:
-        m_containers.back().href = TrimXmlBlanks(value);
+        m_containers.innermost().href = TrimXmlBlanks(value);
         break;
     case Capture::Name:
         m_record.name = TrimXmlBlanks(value);
@@ -431,7 +412,7 @@ void PointTable::endPlacemark()
 
 void PointTable::writeRows()
 {
-    const std::string folder = folderPath();
+    const std::string folder = m_containers.folderPath();
     for (std::size_t i = 0; i < m_record.pointCount; ++i) {
         const PointCells& point = m_record.points[i];
         const std::string part = std::to_string(point.part);
@@ -485,17 +466,6 @@ std::vector<std::string> PointTable::notices() const
         notices.emplace_back("No points.");
     }
     return notices;
-}
-
-std::string PointTable::folderPath() const
-{
-    std::string path;
-    for (const Container& container : m_containers) {
-        if (!container.name.empty()) {
-            path.append(path.empty() ? "" : kFolderSeparator).append(container.name);
-        }
-    }
-    return path;
 }
 
 } // namespace plexaroute

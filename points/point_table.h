@@ -71,21 +71,13 @@ private:
     void endArray(std::string_view name);
     void endPlacemark();
     void writeRows();
-    std::string folderPath() const;
 
     TableRowSink& m_rows;
     CsvFieldWriter m_fields;
     std::vector<Frame> m_frames;
     std::string m_capture; // character data of the open captured element
 
-    struct Container
-    {
-        std::string name;
-        bool named = false;
-        bool link = false;
-        std::string href;
-    };
-    std::vector<Container> m_containers;
+    DocumentContainers m_containers;
     DocumentLinks* m_links = nullptr;
     UpdateScope m_updateScope;
 
