@@ -171,9 +171,8 @@ int main(int argc, char** argv)
                  "altitude, then one column per ExtendedData field and per array of a track's values")
         ->excludes(table);
     app.add_flag("--description-fields", commandLine.descriptionFields,
-                 "With --table: the fields a description holds in its HTML (table rows of two cells, or lines "
-                 "\"name: value\" or \"name = value\") as columns too, after the ExtendedData columns")
-        ->needs(table);
+                 "With --table or --points: the fields a description holds in its HTML (table rows of two cells, "
+                 "or lines \"name: value\" or \"name = value\") as columns too, after the ExtendedData columns");
     app.add_option("--encoding", commandLine.encoding,
                    "Output encoding: windows-1252 (default), utf-8, or utf-8-bom (UTF-8 with a byte-order mark, for "
                    "spreadsheet programs)")
@@ -192,6 +191,10 @@ int main(int argc, char** argv)
         return code == 0 ? kAllConverted : kUsageError;
     }
 
+    if (commandLine.descriptionFields && !commandLine.table && !commandLine.points) {
+        std::cerr << "--description-fields requires --table or --points\nRun with --help for more information.\n";
+        return kUsageError;
+    }
     const bool standardInput = commandLine.inputs == std::vector<std::string>{"-"};
     if (!standardInput &&
         std::find(commandLine.inputs.begin(), commandLine.inputs.end(), "-") != commandLine.inputs.end()) {

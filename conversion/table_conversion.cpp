@@ -63,6 +63,7 @@ ConversionResult WriteTable(InputSource& input, ByteSink& output, const Conversi
     RowSpool rows;
     if (options.format == OutputFormat::Points) {
         PointTable table(rows, options.delimiter);
+        table.readDescriptionFields(options.descriptionFields);
         return WriteRows(input, output, options, progress, rows, table);
     }
     PlacemarkTable table(rows, options.delimiter);

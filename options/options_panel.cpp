@@ -103,7 +103,11 @@ void OptionsPanel::createOutputFrame(QWidget& window)
     m_descriptionFields = named(new QCheckBox(QStringLiteral("Fields in descriptions as columns"), frame),
                                 QStringLiteral("DescriptionFieldsBox"));
     m_descriptionFields->setEnabled(false);
-    connect(formatOption(OutputFormat::Table), &QRadioButton::toggled, m_descriptionFields, &QCheckBox::setEnabled);
+    // Both table forms read the fields; the flattened lines have no columns for them.
+    for (const OutputFormat table : {OutputFormat::Table, OutputFormat::Points}) {
+        connect(formatOption(table), &QRadioButton::toggled, m_descriptionFields,
+                [this] { m_descriptionFields->setEnabled(format() != OutputFormat::Flattened); });
+    }
     connect(m_descriptionFields, &QCheckBox::toggled, this,
             [](bool checked) { SaveSetting(QStringLiteral("DescriptionFields"), SettingText(checked)); });
 }

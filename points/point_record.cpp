@@ -36,7 +36,8 @@ void PointRecord::reset(std::size_t placemarkNumber)
     number = placemarkNumber;
     name.clear();
     timestamp.clear();
-    hasName = hasWhen = geometryRead = unreadable = false;
+    description.clear();
+    hasName = hasWhen = hasDescription = geometryRead = unreadable = false;
     parts = pointCount = fieldCount = 0;
     occurrences.clear();
     unreadableText.clear();

@@ -24,8 +24,8 @@ struct PointCells
 struct PointRecord
 {
     std::size_t number = 0; // of the placemark in the file, from 1
-    std::string name, timestamp;
-    bool hasName = false, hasWhen = false;
+    std::string name, timestamp, description;
+    bool hasName = false, hasWhen = false, hasDescription = false;
     bool geometryRead = false; // only the first geometry counts, as in the placemark table
     std::size_t parts = 0;
     std::vector<PointCells> points; // the first pointCount are in use

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "point_table.h"
 
+#include "markup_writer.h"
 #include "xml_chars.h"
 
 namespace plexaroute {
@@ -35,7 +36,8 @@ enum class PointTable::Role : unsigned char
     TrackData,   // a track's ExtendedData
     TrackSchema, // its SchemaData
     Array,       // a SimpleArrayData
-    Capture      // last: an element whose own character data is a value
+    Capture,     // an element whose own character data is a value
+    Markup       // an element inside a description, written back into it as XML
 };
 
 enum class PointTable::Capture : unsigned char
@@ -43,6 +45,7 @@ enum class PointTable::Capture : unsigned char
     ContainerName,
     LinkHref,
     Name,
+    Description,
     When,
     FieldName, // a Data's displayName
     DataValue,
@@ -61,7 +64,9 @@ struct PointTable::Frame
     Role role = Role::Other;
     Capture capture = Capture::Name;
     GeometryType geometry = GeometryType::Point;
-    std::size_t column = 0; // SimpleData, Array and ArrayValue: the field's column
+    std::size_t column = 0;       // SimpleData, Array and ArrayValue: the field's column
+    std::size_t captureStart = 0; // Markup: where its start tag is in the description
+    std::size_t tagLength = 0;    // Markup: of its start tag
 
     Frame child(Role childRole) const
     {
@@ -98,7 +103,8 @@ void PointTable::restart()
     m_rows.clear();
 }
 
-void PointTable::startElement(std::string_view, std::string_view localName, std::span<const XmlAttribute> attributes)
+void PointTable::startElement(std::string_view prefix, std::string_view localName,
+                              std::span<const XmlAttribute> attributes)
 {
     if (m_frames.empty()) {
         m_readingGpx = localName == "gpx";
@@ -111,8 +117,16 @@ void PointTable::startElement(std::string_view, std::string_view localName, std:
     const Frame parent = m_frames.empty() ? Frame{} : m_frames.back();
     m_updateScope.startElement(localName);
     Frame frame;
-    if (m_updateScope.inside() || parent.role == Role::Capture) {
-        // frame stays an Other: no row, and no text of its own in the value around it
+    if (m_updateScope.inside()) {
+        // frame stays an Other: no row
+    } else if (parent.role == Role::Markup ||
+               (parent.role == Role::Capture && parent.capture == Capture::Description)) {
+        frame = parent.child(Role::Markup);
+        frame.captureStart = m_capture.size();
+        AppendStartTag(m_capture, prefix, localName, attributes);
+        frame.tagLength = m_capture.size() - frame.captureStart;
+    } else if (parent.role == Role::Capture) {
+        // frame stays an Other: no text of its own in the value around it
     } else if (localName == "Placemark" && !m_inPlacemark) {
         m_inPlacemark = true;
         m_record.reset(++m_placemarks);
@@ -222,6 +236,10 @@ PointTable::Frame PointTable::placemarkChild(const Frame& parent, std::string_vi
         m_record.hasName = true;
         return parent.capturing(Capture::Name);
     }
+    if (localName == "description" && m_descriptionFields && !m_record.hasDescription) {
+        m_record.hasDescription = true;
+        return parent.capturing(Capture::Description);
+    }
     if (localName == "TimeStamp") {
         return parent.child(Role::TimeStamp);
     }
@@ -294,6 +312,9 @@ void PointTable::endElement()
         endCapture(frame, m_capture);
         m_capture.clear();
         break;
+    case Role::Markup:
+        AppendEndTag(m_capture, frame.captureStart, frame.tagLength);
+        break;
     case Role::Data:
         m_record.field(m_columns.fieldColumn('D', m_dataName, m_record.occurrences)).swap(m_dataValue);
         break;
@@ -322,8 +343,13 @@ void PointTable::text(std::string_view piece)
         m_gpx.text(piece);
         return;
     }
-    if (!m_frames.empty() && m_frames.back().role == Role::Capture) {
+    if (m_frames.empty() || m_frames.back().role < Role::Capture) {
+        return;
+    }
+    if (m_frames.back().role == Role::Capture) {
         m_capture.append(piece);
+    } else {
+        AppendEscapedText(m_capture, piece);
     }
 }
 
@@ -343,6 +369,9 @@ void PointTable::endCapture(const Frame& frame, std::string_view value)
         break;
     case Capture::Name:
         m_record.name = TrimXmlBlanks(value);
+        break;
+    case Capture::Description:
+        m_record.description = TrimXmlBlanks(value);
         break;
     case Capture::When:
         m_record.timestamp = TrimXmlBlanks(value);
@@ -401,6 +430,13 @@ void PointTable::endArray(std::string_view name)
 void PointTable::endPlacemark()
 {
     m_inPlacemark = false;
+    if (!m_record.description.empty()) {
+        m_fieldsRead.clear();
+        ReadDescriptionFields(m_record.description, m_fieldsRead);
+        for (const auto& [name, value] : m_fieldsRead) {
+            m_record.field(m_columns.fieldColumn('H', name, m_record.occurrences)) = value;
+        }
+    }
     if (m_record.unreadable && m_unreadable.count++ == 0) {
         m_unreadable.first = PlacemarkName(m_record) + " has coordinates that cannot be read: \"" +
                              m_record.unreadableText +

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "csv_field.h"
+#include "description_fields.h"
 #include "document_links.h"
 #include "gpx_points.h"
 #include "placemark_table.h"
@@ -37,6 +38,9 @@ public:
     ~PointTable() override;
     // Follows the NetworkLinks of the document through `links`, as the placemark table does.
     void followLinks(DocumentLinks* links) { m_links = links; }
+    // Adds a column for each field a placemark's description holds in its HTML (ReadDescriptionFields),
+    // as the placemark table does.
+    void readDescriptionFields(bool read) { m_descriptionFields = read; }
 
     void startElement(std::string_view prefix, std::string_view localName,
                       std::span<const XmlAttribute> attributes) override;
@@ -83,6 +87,8 @@ private:
 
     TableColumns m_columns{kPointHeaders};
     PointRecord m_record;
+    bool m_descriptionFields = false;
+    std::vector<DescriptionField> m_fieldsRead; // of the last description, kept for its memory
     GpxPoints m_gpx{m_record, m_columns};
     bool m_readingGpx = false; // the root element is a gpx
     bool m_inPlacemark = false;

@@ -285,6 +285,8 @@ private slots:
         QTest::newRow("with the table") << Writes{{"OutputFormat", "Table"}, {"DescriptionFields", "True"}} << true
                                         << true;
         QTest::newRow("with the flattened lines") << Writes{{"DescriptionFields", "True"}} << true << false;
+        QTest::newRow("with the points") << Writes{{"OutputFormat", "Points"}, {"DescriptionFields", "True"}} << true
+                                         << true;
         QTest::newRow("unknown text") << Writes{{"OutputFormat", "Table"}, {"DescriptionFields", "yes"}} << false
                                       << true;
     }

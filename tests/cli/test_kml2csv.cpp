@@ -251,6 +251,6 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"--description-fields a.kml", 2, "--description-fields requires --table"},
                       UsageCase{"--table --description-fields a.kml", 0, ""},
                       UsageCase{"--points --table a.kml", 2, "--table excludes --points"},
-                      UsageCase{"--points a.kml", 0, ""}));
+                      UsageCase{"--points a.kml", 0, ""}, UsageCase{"--points --description-fields a.kml", 0, ""}));
 
 } // namespace

@@ -25,12 +25,12 @@ struct WrittenPoints
     std::vector<std::string> rows;
 };
 
-WrittenPoints ConvertToPoints(const std::string& document)
+WrittenPoints ConvertToPoints(const std::string& document, bool descriptionFields = false)
 {
     FailingByteSink output(1 << 30);
     MemorySource input(document);
     WrittenPoints points;
-    points.result = WriteTable(input, output, {",", OutputEncoding::Utf8, OutputFormat::Points});
+    points.result = WriteTable(input, output, {",", OutputEncoding::Utf8, OutputFormat::Points, descriptionFields});
     const auto csv = ReadCsv(output.written(), ",");
     EXPECT_EQ(csv.fault, "");
     for (const std::vector<std::string>& row : csv.rows) {
@@ -156,6 +156,18 @@ INSTANTIATE_TEST_SUITE_P(
                    {}},
         PointsCase{"Gpx10", kGpx10, {kFixedHeader + "|speed", "|Old|1|1|t|2.5|1.5|3|4.2"}, {}}),
     [](const ::testing::TestParamInfo<PointsCase>& info) { return std::string(info.param.name); });
+
+// Fields in a description's HTML, written as markup, are columns of every row of the placemark.
+TEST(PointTable, ReadsTheFieldsOfDescriptionsWhenAsked)
+{
+    const std::string document =
+        Kml("<Placemark><name>H</name><description><table><tr><td>Heat</td><td>3</td></tr></table></description>"
+            "<LineString><coordinates>1,2 3,4</coordinates></LineString></Placemark>");
+    EXPECT_EQ(ConvertToPoints(document, true).rows,
+              (std::vector<std::string>{kFixedHeader + "|Heat", "Doc|H|1|1||1|2||3", "Doc|H|1|2||3|4||3"}));
+    EXPECT_EQ(ConvertToPoints(document).rows,
+              (std::vector<std::string>{kFixedHeader, "Doc|H|1|1||1|2|", "Doc|H|1|2||3|4|"}));
+}
 
 // A second count of the points of a document, from libxml2's tree: every tuple of the first
 // geometry of each placemark outside an Update (a track's longer list), or every GPX point.
