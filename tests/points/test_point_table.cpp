@@ -103,11 +103,15 @@ INSTANTIATE_TEST_SUITE_P(
                    {kFixedHeader + "|pilot|hr|pilot (2)", "Doc|Flight|1|1|t1|1|2|3|Ann|90|a",
                     "Doc|Flight|1|2|t2|4|5||Ann|91|b", "Doc|Flight|1|3|t3|7|8|9|Ann|92|c"},
                    {}},
-        PointsCase{"MultiTrackPartsInOrder",
+        PointsCase{"MultiTrackPartsInOrderEachArrayOneColumn",
                    Kml("<Placemark><name>M</name><gx:MultiTrack><gx:Track><when>a</when><gx:coord>1 2</gx:coord>"
-                       "</gx:Track><gx:Track><when>b</when><when>c</when><gx:coord>3 4</gx:coord>"
-                       "<gx:coord>5 6</gx:coord></gx:Track></gx:MultiTrack></Placemark>"),
-                   {kFixedHeader, "Doc|M|1|1|a|1|2|", "Doc|M|2|1|b|3|4|", "Doc|M|2|2|c|5|6|"},
+                       "<ExtendedData><SchemaData><gx:SimpleArrayData name='hr'><gx:value>7</gx:value>"
+                       "</gx:SimpleArrayData></SchemaData></ExtendedData></gx:Track>"
+                       "<gx:Track><when>b</when><when>c</when><gx:coord>3 4</gx:coord><gx:coord>5 6</gx:coord>"
+                       "<ExtendedData><SchemaData><gx:SimpleArrayData name='hr'><gx:value>8</gx:value>"
+                       "<gx:value>9</gx:value></gx:SimpleArrayData></SchemaData></ExtendedData></gx:Track>"
+                       "</gx:MultiTrack></Placemark>"),
+                   {kFixedHeader + "|hr", "Doc|M|1|1|a|1|2||7", "Doc|M|2|1|b|3|4||8", "Doc|M|2|2|c|5|6||9"},
                    {}},
         PointsCase{"PolygonRingsAsWrittenThenItsHole",
                    Kml("<Placemark><name>P</name><TimeStamp><when>2020</when></TimeStamp><Polygon>"
