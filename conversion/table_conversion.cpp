@@ -5,6 +5,7 @@
 #include "document_reader.h"
 #include "encoding_line_sink.h"
 #include "placemark_table.h"
+#include "point_table.h"
 #include "row_spool.h"
 
 #include <new>
@@ -14,16 +15,13 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-} // namespace
-
-ConversionResult WriteTable(InputSource& input, ByteSink& output, const ConversionOptions& options,
-                            ProgressObserver* progress)
+// Reads the document into `table`, then writes its header and the rows `rows` kept meanwhile.
+template <typename Table>
+ConversionResult WriteRows(InputSource& input, ByteSink& output, const ConversionOptions& options,
+                           ProgressObserver* progress, RowSpool& rows, Table& table)
 {
     try {
         EncodingLineSink encoder(output, options.encoding);
-        RowSpool rows;
-        PlacemarkTable table(rows, options.delimiter);
-        table.readDescriptionFields(options.descriptionFields);
         ArchiveLinks links(input);
         if (!input.entryName().empty()) {
             table.followLinks(&links);
@@ -55,6 +53,22 @@ ConversionResult WriteTable(InputSource& input, ByteSink& output, const Conversi
     } catch (const std::bad_alloc&) {
         return {ConversionStatus::FlattenError, "Out of memory"};
     }
+}
+
+} // namespace
+
+ConversionResult WriteTable(InputSource& input, ByteSink& output, const ConversionOptions& options,
+                            ProgressObserver* progress)
+{
+    RowSpool rows;
+    if (options.format == OutputFormat::Points) {
+        PointTable table(rows, options.delimiter);
+        table.readDescriptionFields(options.descriptionFields);
+        return WriteRows(input, output, options, progress, rows, table);
+    }
+    PlacemarkTable table(rows, options.delimiter);
+    table.readDescriptionFields(options.descriptionFields);
+    return WriteRows(input, output, options, progress, rows, table);
 }
 
 } // namespace plexaroute

@@ -3,7 +3,9 @@
 
 #include "xml_events.h"
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace plexaroute {
 
@@ -19,6 +21,58 @@ public:
     virtual void follow(std::string_view href, XmlEvents& events) = 0;
     // The document is being read again from its start: every document may be read again.
     virtual void restart() = 0;
+};
+
+// The open Document, Folder and NetworkLink elements around what a table reads: their names make a
+// placemark's folder path, and a NetworkLink's document is read where the link ends.
+class DocumentContainers
+{
+public:
+    struct Container
+    {
+        std::string name;
+        bool named = false; // its name was read: only the first counts
+        bool link = false;  // a NetworkLink, and the href of its Link or Url
+        std::string href;
+    };
+
+    // An element of this local name opens a container.
+    static bool Opens(std::string_view localName)
+    {
+        return localName == "Document" || localName == "Folder" || localName == "NetworkLink";
+    }
+    void open(std::string_view localName)
+    {
+        m_open.emplace_back();
+        m_open.back().link = localName == "NetworkLink";
+    }
+    Container& innermost() { return m_open.back(); }
+    // Closes the innermost container; a NetworkLink's document is reported to `events` through
+    // `links` first, inside the link's folder.
+    void close(DocumentLinks* links, XmlEvents& events)
+    {
+        if (links && m_open.back().link && !m_open.back().href.empty()) {
+            const std::string href = m_open.back().href;
+            links->follow(href, events);
+        }
+        m_open.pop_back();
+    }
+    void clear() { m_open.clear(); }
+
+    // The names of the open containers that have one, joined by " / ".
+    std::string folderPath() const
+    {
+        std::string path;
+        for (const Container& container : m_open) {
+            if (!container.name.empty()) {
+                path.append(path.empty() ? "" : " / ").append(container.name);
+            }
+        }
+        return path;
+    }
+
+private:
+    std::vector<Container> m_open;
 };
 
 } // namespace plexaroute

@@ -13,18 +13,6 @@ namespace {
 
 constexpr std::uint32_t kNoRecord = static_cast<std::uint32_t>(-1);
 constexpr std::uint32_t kNamedAtItsEnd = static_cast<std::uint32_t>(-1); // a Data field named by its displayName
-constexpr std::string_view kFolderSeparator = " / ";
-
-// The value of the attribute `localName` without a prefix; empty when there is none.
-std::string_view Attribute(std::span<const XmlAttribute> attributes, std::string_view localName)
-{
-    for (const XmlAttribute& attribute : attributes) {
-        if (attribute.prefix.empty() && attribute.localName == localName) {
-            return attribute.value;
-        }
-    }
-    return {};
-}
 
 // The part of a style that a sub-style element gives, if any.
 std::optional<StylePart> StylePartOf(std::string_view localName)
@@ -162,12 +150,11 @@ void PlacemarkTable::startElement(std::string_view prefix, std::string_view loca
         startPlacemark();
         frame.role = Role::Placemark;
         frame.record = static_cast<std::uint32_t>(m_recordsUsed - 1);
-        if (const std::string_view id = Attribute(attributes, "id"); !id.empty()) {
+        if (const std::string_view id = UnprefixedAttribute(attributes, "id"); !id.empty()) {
             m_records[frame.record].id = id;
         }
-    } else if (localName == "Document" || localName == "Folder" || localName == "NetworkLink") {
-        m_containers.emplace_back();
-        m_containers.back().link = localName == "NetworkLink";
+    } else if (DocumentContainers::Opens(localName)) {
+        m_containers.open(localName);
         frame = parent.child(Role::Container);
     } else {
         frame = childFrame(parent, localName, attributes);
@@ -182,12 +169,12 @@ PlacemarkTable::Frame PlacemarkTable::childFrame(const Frame& parent, std::strin
     switch (parent.role) {
     case Role::Container:
         if (localName == "name") {
-            return parent.capturing(Capture::ContainerName, &m_containers.back().named);
+            return parent.capturing(Capture::ContainerName, &m_containers.innermost().named);
         }
         if (localName == "Style" || localName == "StyleMap") {
-            return sharedStyle(parent, localName, Attribute(attributes, "id"));
+            return sharedStyle(parent, localName, UnprefixedAttribute(attributes, "id"));
         }
-        if (m_containers.back().link && (localName == "Link" || localName == "Url")) {
+        if (m_containers.innermost().link && (localName == "Link" || localName == "Url")) {
             return parent.child(Role::Link);
         }
         break;
@@ -298,44 +285,26 @@ PlacemarkTable::Frame PlacemarkTable::placemarkChild(const Frame& parent, std::s
 
 PlacemarkTable::Frame PlacemarkTable::geometryChild(const Frame& parent, std::string_view localName)
 {
-    switch (parent.geometry) {
-    case GeometryType::Point:
-    case GeometryType::LineString:
-    case GeometryType::LinearRing:
-        if (localName == "coordinates") {
-            return parent.capturing(Capture::Coordinates);
-        }
-        break;
-    case GeometryType::Polygon:
-        if (localName == "outerBoundaryIs" || localName == "innerBoundaryIs") {
-            Frame frame = parent.child(Role::Boundary);
-            frame.outerBoundary = localName == "outerBoundaryIs";
-            return frame;
-        }
-        break;
-    case GeometryType::MultiGeometry:
-        if (const std::optional<GeometryType> member = GeometryTypeOf(localName)) {
-            return openGeometry(parent, *member);
-        }
-        break;
-    case GeometryType::MultiTrack:
-        if (localName == "Track") {
-            return openGeometry(parent, GeometryType::Track);
-        }
-        break;
-    case GeometryType::Track:
-        if (localName == "coord") {
-            return parent.capturing(Capture::TrackCoord);
-        }
-        if (localName == "when") {
-            return parent.capturing(Capture::TrackWhen);
-        }
-        break;
-    case GeometryType::Model:
-        if (localName == "Location") {
-            m_records[parent.record].clearLocation(); // of an earlier Model in the same MultiGeometry
-            return parent.child(Role::Location);
-        }
+    const GeometryChild child = GeometryChildOf(parent.geometry, localName);
+    switch (child.part) {
+    case GeometryPart::Coordinates:
+        return parent.capturing(Capture::Coordinates);
+    case GeometryPart::OuterBoundary:
+    case GeometryPart::InnerBoundary: {
+        Frame frame = parent.child(Role::Boundary);
+        frame.outerBoundary = child.part == GeometryPart::OuterBoundary;
+        return frame;
+    }
+    case GeometryPart::Member:
+        return openGeometry(parent, child.member);
+    case GeometryPart::TrackCoord:
+        return parent.capturing(Capture::TrackCoord);
+    case GeometryPart::TrackWhen:
+        return parent.capturing(Capture::TrackWhen);
+    case GeometryPart::Location:
+        m_records[parent.record].clearLocation(); // of an earlier Model in the same MultiGeometry
+        return parent.child(Role::Location);
+    case GeometryPart::Other:
         break;
     }
     return parent.child(Role::Other);
@@ -398,7 +367,7 @@ StyleParts& PlacemarkTable::styleParts(const Frame& frame)
 // placemark give it. A Data without a name is named by its displayName, known only at its end.
 PlacemarkTable::Frame PlacemarkTable::withFieldColumn(Frame frame, char kind, std::span<const XmlAttribute> attributes)
 {
-    const std::string_view name = Attribute(attributes, "name");
+    const std::string_view name = UnprefixedAttribute(attributes, "name");
     PlacemarkRecord& record = m_records[frame.record];
     if (kind == 'D' && name.empty()) {
         frame.column = kNamedAtItsEnd;
@@ -452,12 +421,7 @@ void PlacemarkTable::endElement()
         m_records[frame.record].endLocation();
         break;
     case Role::Container:
-        if (m_links && m_containers.back().link && !m_containers.back().href.empty()) {
-            // The linked document's events arrive here, inside the link's folder.
-            const std::string href = m_containers.back().href;
-            m_links->follow(href, *this);
-        }
-        m_containers.pop_back();
+        m_containers.close(m_links, *this);
         break;
     case Role::Placemark:
         endPlacemark(frame.record);
@@ -530,7 +494,7 @@ void PlacemarkTable::endOuterCapture(const Frame& frame, std::string_view value)
 {
     switch (frame.capture) {
     case Capture::ContainerName:
-        m_containers.back().name = TrimXmlBlanks(value);
+        m_containers.innermost().name = TrimXmlBlanks(value);
         return;
     case Capture::IconHref:
         styleParts(frame).set(StylePart::Icon, TrimXmlBlanks(value));
@@ -545,7 +509,7 @@ void PlacemarkTable::endOuterCapture(const Frame& frame, std::string_view value)
         m_pairStyleUrl = TrimXmlBlanks(value);
         return;
     case Capture::LinkHref:
-        m_containers.back().href = TrimXmlBlanks(value);
+        m_containers.innermost().href = TrimXmlBlanks(value);
         return;
     default:
         break;
@@ -573,7 +537,7 @@ void PlacemarkTable::endPlacemark(std::size_t record)
     if (m_descriptionFields && !m_records[record].description.empty()) {
         addDescriptionFields(m_records[record]);
     }
-    m_records[record].folder = folderPath();
+    m_records[record].folder = m_containers.folderPath();
     m_records[record].done = true;
     // A placemark inside another waits for the row of the one that started first.
     while (m_firstWaiting < m_recordsUsed && m_records[m_firstWaiting].done) {
@@ -601,17 +565,6 @@ std::vector<std::string> PlacemarkTable::notices() const
         notices.emplace_back("No placemarks.");
     }
     return notices;
-}
-
-std::string PlacemarkTable::folderPath() const
-{
-    std::string path;
-    for (const Container& container : m_containers) {
-        if (!container.name.empty()) {
-            path.append(path.empty() ? "" : kFolderSeparator).append(container.name);
-        }
-    }
-    return path;
 }
 
 } // namespace plexaroute

@@ -91,19 +91,11 @@ private:
     void endPlacemark(std::size_t record);
     void endUnnamedField(std::size_t record);
     void addDescriptionFields(PlacemarkRecord& placemark);
-    std::string folderPath() const;
 
     std::deque<Frame> m_frames; // a deque: a deep document grows it without copying it
     std::string m_capture;      // character data of the open captured elements, innermost last
 
-    struct Container
-    {
-        std::string name;
-        bool named = false;
-        bool link = false; // a NetworkLink, and the href of its Link or Url
-        std::string href;
-    };
-    std::vector<Container> m_containers; // the open Document, Folder and NetworkLink elements
+    DocumentContainers m_containers;
     DocumentLinks* m_links = nullptr;
     bool m_descriptionFields = false;
     std::vector<DescriptionField> m_fieldsRead; // of the last description, kept for its memory

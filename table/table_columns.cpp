@@ -3,7 +3,7 @@
 
 namespace plexaroute {
 
-TableColumns::TableColumns()
+TableColumns::TableColumns(std::span<const std::string_view> fixedHeaders) : m_fixedHeaders(fixedHeaders)
 {
     restart();
 }
@@ -14,7 +14,7 @@ void TableColumns::restart()
     m_takenHeaders.clear();
     m_columnOfField.clear();
     m_nextSuffix.clear();
-    for (const std::string_view header : kFixedHeaders) {
+    for (const std::string_view header : m_fixedHeaders) {
         m_headers.emplace_back(header);
         m_takenHeaders.emplace(header);
     }
@@ -32,7 +32,7 @@ std::size_t TableColumns::fieldColumn(char kind, std::string_view name,
         return found->second;
     }
     std::string header = freeHeader(name);
-    const std::size_t column = m_headers.size() - kFixedHeaders.size();
+    const std::size_t column = m_headers.size() - m_fixedHeaders.size();
     m_takenHeaders.insert(header);
     m_headers.push_back(std::move(header));
     m_columnOfField.emplace(m_key, column);

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,14 +17,14 @@ inline constexpr std::array<std::string_view, 16> kFixedHeaders = {
     "folder",   "name",     "description", "timestamp", "begin", "end",        "geometry",   "longitude",
     "latitude", "altitude", "wkt",         "style",     "icon",  "line_color", "fill_color", "id"};
 
-// The names of the table's columns: the fixed ones, then one per ExtendedData field in the order
-// fields first appear. The nth field of a kind and name in a placemark has its own column, named
-// after the field; when a column has that name already, " (n)" follows it, n the smallest from 2
-// that no column has.
+// The names of a table's columns: the fixed ones (by default the placemark table's), then one per ExtendedData field in
+// the order fields first appear. The nth field of a kind and name in a placemark has its own column, named after the
+// field; when a column has that name already, " (n)" follows it, n the smallest from 2 that no column has.
 class TableColumns
 {
 public:
-    TableColumns();
+    // `fixedHeaders` must outlive the columns.
+    explicit TableColumns(std::span<const std::string_view> fixedHeaders = kFixedHeaders);
     // Back to the fixed columns only.
     void restart();
 
@@ -38,6 +39,7 @@ public:
 private:
     std::string freeHeader(std::string_view name);
 
+    std::span<const std::string_view> m_fixedHeaders;
     std::vector<std::string> m_headers;
     std::unordered_set<std::string> m_takenHeaders;
     std::unordered_map<std::string, std::size_t> m_columnOfField; // by kind, occurrence and name

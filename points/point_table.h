@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "csv_field.h"
+#include "description_fields.h"
+#include "document_links.h"
+#include "gpx_points.h"
+#include "placemark_table.h"
+#include "point_record.h"
+#include "table_columns.h"
+#include "update_scope.h"
+#include "xml_events.h"
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace plexaroute {
+
+// The columns every point's row starts with, in order.
+inline constexpr std::array<std::string_view, 8> kPointHeaders = {"folder", "name",      "part",     "point",
+                                                                  "time",   "longitude", "latitude", "altitude"};
+
+// Builds one row per coordinate tuple of every placemark's geometry (the placemarks the placemark
+// table has rows for), in document order: its folder path and placemark name, the number of the
+// geometry part and of the point within it, its time, its numbers, then the placemark's
+// ExtendedData fields and, for a track, one column per SimpleArrayData. A placemark's rows are
+// written at its end, so memory is bounded by the largest placemark and the number of columns.
+// A document whose root element is `gpx` gives one row per waypoint, route point and track point
+// instead (GpxPoints).
+class PointTable : public XmlConsumer
+{
+public:
+    PointTable(TableRowSink& rows, std::string_view delimiter);
+    ~PointTable() override;
+    // Follows the NetworkLinks of the document through `links`, as the placemark table does.
+    void followLinks(DocumentLinks* links) { m_links = links; }
+    // Adds a column for each field a placemark's description holds in its HTML (ReadDescriptionFields),
+    // as the placemark table does.
+    void readDescriptionFields(bool read) { m_descriptionFields = read; }
+
+    void startElement(std::string_view prefix, std::string_view localName,
+                      std::span<const XmlAttribute> attributes) override;
+    void endElement() override;
+    void text(std::string_view piece) override;
+    void cdata(std::string_view piece, bool opensSection) override;
+    void comment(std::string_view) override {}
+    void processingInstruction(std::string_view, std::string_view) override {}
+    // Starts the table afresh, and empties the row sink.
+    void restart() override;
+
+    // The header row, quoted and joined like the rows, and its number of columns.
+    std::string headerRow() const;
+    std::size_t columnCount() const { return m_columns.count(); }
+    // A row as the sink received it: nothing of it waits for the end of the document.
+    CompletedRow completeRow(std::string_view fields, std::string_view) const { return {fields, {}, {}}; }
+    // What the user should be told, one fact each: coordinates that cannot be read, tracks whose
+    // times, points and arrays differ in number, a document without points.
+    std::vector<std::string> notices() const;
+
+private:
+    struct Frame;
+    enum class Role : unsigned char;
+    enum class Capture : unsigned char;
+
+    Frame childFrame(const Frame& parent, std::string_view localName, std::span<const XmlAttribute> attributes);
+    Frame placemarkChild(const Frame& parent, std::string_view localName);
+    Frame geometryChild(const Frame& parent, std::string_view localName);
+    Frame openGeometry(const Frame& parent, GeometryType type);
+    void endCapture(const Frame& frame, std::string_view value);
+    void endTrack();
+    void endArray(std::string_view name);
+    void endPlacemark();
+    void writeRows();
+
+    TableRowSink& m_rows;
+    CsvFieldWriter m_fields;
+    std::vector<Frame> m_frames;
+    std::string m_capture; // character data of the open captured element
+
+    DocumentContainers m_containers;
+    DocumentLinks* m_links = nullptr;
+    UpdateScope m_updateScope;
+
+    TableColumns m_columns{kPointHeaders};
+    PointRecord m_record;
+    bool m_descriptionFields = false;
+    std::vector<DescriptionField> m_fieldsRead; // of the last description, kept for its memory
+    GpxPoints m_gpx{m_record, m_columns};
+    bool m_readingGpx = false; // the root element is a gpx
+    bool m_inPlacemark = false;
+    std::size_t m_placemarks = 0;
+    std::string m_dataName, m_dataValue; // of the open Data: its name (else its displayName) and value
+    std::string m_arrayName;             // of the open SimpleArrayData
+    std::unordered_map<std::string, unsigned> m_trackArrays; // of the open track, by name
+
+    std::string m_row;
+    std::vector<std::string_view> m_cells;
+
+    // A kind of fact to tell: how often it happened, and the first time told in full.
+    struct Counted
+    {
+        std::size_t count = 0;
+        std::string first;
+    };
+    std::size_t m_pointRows = 0;
+    Counted m_unreadable;      // placemarks with coordinates that cannot be read
+    Counted m_trackMismatches; // tracks whose numbers of times and points differ
+    Counted m_arrayMismatches; // arrays whose number of values differs from their track's points
+};
+
+} // namespace plexaroute
