@@ -399,7 +399,7 @@ private slots:
         for (const QGroupBox* frame : window.form().findChildren<QGroupBox*>())
             captions << frame->title();
         captions.removeAll(QString());
-        QCOMPARE(captions.size(), 22);
+        QCOMPARE(captions.size(), 23);
 
         QFile page(PLEXAROUTE_MANUAL_PAGE);
         QVERIFY(page.open(QIODevice::ReadOnly));
