@@ -2,7 +2,6 @@
 #include "file_list_view.h"
 #include "started_window.h"
 
-#include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -149,12 +148,10 @@ private slots:
         for (QWidget* widget : form.findChildren<QWidget*>()) {
             const auto* frame = qobject_cast<QGroupBox*>(widget);
             if (qobject_cast<QRadioButton*>(widget) || qobject_cast<QPushButton*>(widget) ||
-                qobject_cast<QCheckBox*>(widget) || qobject_cast<QProgressBar*>(widget) ||
-                (frame && !frame->title().isEmpty()))
+                qobject_cast<QProgressBar*>(widget) || (frame && !frame->title().isEmpty()))
                 captioned.append(widget);
         }
-        // options, the output's options and check box, buttons, bar, frames
-        QCOMPARE(captioned.size(), 7 + 6 + 1 + 6 + 1 + 3);
+        QCOMPARE(captioned.size(), 7 + 6 + 6 + 1 + 3); // options, the output's options, buttons, bar, frames
         for (QWidget* widget : captioned) {
             const QRect caption = CaptionRect(form, widget);
             const QColor ground = Ground(image, caption);
