@@ -489,10 +489,14 @@ std::vector<std::string> PointTable::notices() const
 {
     std::vector<std::string> notices;
     const auto tell = [&](const Counted& fact, std::string_view more) {
-        if (fact.count > 0) {
-            notices.push_back(fact.first +
-                              (fact.count == 1 ? "" : " " + std::to_string(fact.count - 1) + std::string(more)));
+        if (fact.count == 0) {
+            return;
         }
+        std::string notice = fact.first;
+        if (fact.count > 1) {
+            notice.append(" ").append(std::to_string(fact.count - 1)).append(more);
+        }
+        notices.push_back(std::move(notice));
     };
     tell(m_unreadable, " more placemarks have coordinates that cannot be read.");
     tell(m_trackMismatches, " more tracks have times and points in different numbers; the missing cells are empty.");
