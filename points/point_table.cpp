@@ -88,13 +88,8 @@ PointTable::~PointTable() = default;
 
 void PointTable::restart()
 {
+    restartReading();
     m_frames.clear();
-    m_capture.clear();
-    m_containers.clear();
-    m_updateScope.restart();
-    if (m_links) {
-        m_links->restart();
-    }
     m_inPlacemark = m_readingGpx = false;
     m_gpx.restart();
     m_placemarks = m_pointRows = 0;
@@ -346,16 +341,7 @@ void PointTable::text(std::string_view piece)
     if (m_frames.empty() || m_frames.back().role < Role::Capture) {
         return;
     }
-    if (m_frames.back().role == Role::Capture) {
-        m_capture.append(piece);
-    } else {
-        AppendEscapedText(m_capture, piece);
-    }
-}
-
-void PointTable::cdata(std::string_view piece, bool)
-{
-    text(piece);
+    keepText(piece, m_frames.back().role == Role::Markup);
 }
 
 void PointTable::endCapture(const Frame& frame, std::string_view value)
@@ -431,11 +417,7 @@ void PointTable::endPlacemark()
 {
     m_inPlacemark = false;
     if (!m_record.description.empty()) {
-        m_fieldsRead.clear();
-        ReadDescriptionFields(m_record.description, m_fieldsRead);
-        for (const auto& [name, value] : m_fieldsRead) {
-            m_record.field(m_columns.fieldColumn('H', name, m_record.occurrences)) = value;
-        }
+        addDescriptionFields(m_record, m_columns);
     }
     if (m_record.unreadable && m_unreadable.count++ == 0) {
         m_unreadable.first = PlacemarkName(m_record) + " has coordinates that cannot be read: \"" +

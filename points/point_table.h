@@ -2,13 +2,11 @@
 #pragma once
 
 #include "csv_field.h"
-#include "description_fields.h"
 #include "document_links.h"
 #include "gpx_points.h"
 #include "placemark_table.h"
 #include "point_record.h"
 #include "table_columns.h"
-#include "update_scope.h"
 #include "xml_events.h"
 
 #include <array>
@@ -31,24 +29,16 @@ inline constexpr std::array<std::string_view, 8> kPointHeaders = {"folder", "nam
 // written at its end, so memory is bounded by the largest placemark and the number of columns.
 // A document whose root element is `gpx` gives one row per waypoint, route point and track point
 // instead (GpxPoints).
-class PointTable : public XmlConsumer
+class PointTable : public KmlFeatureReader
 {
 public:
     PointTable(TableRowSink& rows, std::string_view delimiter);
     ~PointTable() override;
-    // Follows the NetworkLinks of the document through `links`, as the placemark table does.
-    void followLinks(DocumentLinks* links) { m_links = links; }
-    // Adds a column for each field a placemark's description holds in its HTML (ReadDescriptionFields),
-    // as the placemark table does.
-    void readDescriptionFields(bool read) { m_descriptionFields = read; }
 
     void startElement(std::string_view prefix, std::string_view localName,
                       std::span<const XmlAttribute> attributes) override;
     void endElement() override;
     void text(std::string_view piece) override;
-    void cdata(std::string_view piece, bool opensSection) override;
-    void comment(std::string_view) override {}
-    void processingInstruction(std::string_view, std::string_view) override {}
     // Starts the table afresh, and empties the row sink.
     void restart() override;
 
@@ -79,16 +69,9 @@ private:
     TableRowSink& m_rows;
     CsvFieldWriter m_fields;
     std::vector<Frame> m_frames;
-    std::string m_capture; // character data of the open captured element
-
-    DocumentContainers m_containers;
-    DocumentLinks* m_links = nullptr;
-    UpdateScope m_updateScope;
 
     TableColumns m_columns{kPointHeaders};
     PointRecord m_record;
-    bool m_descriptionFields = false;
-    std::vector<DescriptionField> m_fieldsRead; // of the last description, kept for its memory
     GpxPoints m_gpx{m_record, m_columns};
     bool m_readingGpx = false; // the root element is a gpx
     bool m_inPlacemark = false;

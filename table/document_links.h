@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "description_fields.h"
+#include "markup_writer.h"
+#include "table_columns.h"
+#include "update_scope.h"
 #include "xml_events.h"
 
 #include <string>
@@ -73,6 +77,64 @@ public:
 
 private:
     std::vector<Container> m_open;
+};
+
+// What every table form keeps while it reads a KML document's features: the containers around
+// them, the links it follows, the Update it is inside, and the character data of the values it
+// captures. Each form routes the elements itself; this is what their routing has in common.
+class KmlFeatureReader : public XmlConsumer
+{
+public:
+    // Follows the NetworkLinks of the document through `links`: a linked document's features are
+    // read where the link stands, the link's name added to their folder path. Without, none is followed.
+    void followLinks(DocumentLinks* links) { m_links = links; }
+    // Adds a column for each field a placemark's description holds in its HTML (ReadDescriptionFields),
+    // after the placemark's ExtendedData columns.
+    void readDescriptionFields(bool read) { m_descriptionFields = read; }
+
+    void cdata(std::string_view piece, bool) override { text(piece); }
+    void comment(std::string_view) override {}
+    void processingInstruction(std::string_view, std::string_view) override {}
+
+protected:
+    // Forgets what was read of the document, and lets every linked document be read again.
+    void restartReading()
+    {
+        m_capture.clear();
+        m_containers.clear();
+        m_updateScope.restart();
+        if (m_links) {
+            m_links->restart();
+        }
+    }
+    // Keeps `piece` of a captured value: as it is, or escaped when it is text of markup that the
+    // value holds as elements.
+    void keepText(std::string_view piece, bool inMarkup)
+    {
+        if (inMarkup) {
+            AppendEscapedText(m_capture, piece);
+        } else {
+            m_capture.append(piece);
+        }
+    }
+    // Adds to `record` the fields its description holds, each in its column of `columns`.
+    template <class Record> void addDescriptionFields(Record& record, TableColumns& columns)
+    {
+        m_fieldsRead.clear();
+        ReadDescriptionFields(record.description, m_fieldsRead);
+        for (const auto& [name, value] : m_fieldsRead) {
+            record.field(columns.fieldColumn('H', name, record.occurrences)) = value;
+        }
+    }
+
+    std::string m_capture; // character data of the open captured elements, innermost last
+    DocumentContainers m_containers;
+    DocumentLinks* m_links = nullptr;
+    UpdateScope m_updateScope;
+    bool m_descriptionFields = false;
+
+private:
+    std::vector<DescriptionField> m_fieldsRead; // of the last description, kept for its memory
 };
 
 } // namespace plexaroute

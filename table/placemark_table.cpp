@@ -117,15 +117,10 @@ PlacemarkTable::~PlacemarkTable() = default;
 
 void PlacemarkTable::restart()
 {
+    restartReading();
     m_frames.clear();
-    m_capture.clear();
-    m_containers.clear();
     m_firstWaiting = m_recordsUsed = m_placemarks = 0;
-    m_updateScope.restart();
     m_styles.restart();
-    if (m_links) {
-        m_links->restart();
-    }
     m_columns.restart();
     m_writer.restart();
 }
@@ -437,16 +432,7 @@ void PlacemarkTable::text(std::string_view piece)
     if (m_frames.empty() || m_frames.back().role < Role::Capture) {
         return;
     }
-    if (m_frames.back().role == Role::Capture) {
-        m_capture.append(piece);
-    } else {
-        AppendEscapedText(m_capture, piece);
-    }
-}
-
-void PlacemarkTable::cdata(std::string_view piece, bool)
-{
-    text(piece);
+    keepText(piece, m_frames.back().role == Role::Markup);
 }
 
 // The texts of a record that the captures from Name to Altitude keep, trimmed, in their order.
@@ -535,7 +521,7 @@ void PlacemarkTable::startPlacemark()
 void PlacemarkTable::endPlacemark(std::size_t record)
 {
     if (m_descriptionFields && !m_records[record].description.empty()) {
-        addDescriptionFields(m_records[record]);
+        addDescriptionFields(m_records[record], m_columns);
     }
     m_records[record].folder = m_containers.folderPath();
     m_records[record].done = true;
@@ -545,15 +531,6 @@ void PlacemarkTable::endPlacemark(std::size_t record)
     }
     if (m_firstWaiting == m_recordsUsed) {
         m_firstWaiting = m_recordsUsed = 0;
-    }
-}
-
-void PlacemarkTable::addDescriptionFields(PlacemarkRecord& placemark)
-{
-    m_fieldsRead.clear();
-    ReadDescriptionFields(placemark.description, m_fieldsRead);
-    for (const auto& [name, value] : m_fieldsRead) {
-        placemark.field(m_columns.fieldColumn('H', name, placemark.occurrences)) = value;
     }
 }
 

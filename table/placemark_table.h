@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "description_fields.h"
 #include "document_links.h"
 #include "placemark_record.h"
 #include "row_writer.h"
 #include "style_table.h"
 #include "table_columns.h"
-#include "update_scope.h"
 #include "xml_events.h"
 
 #include <cstddef>
@@ -37,25 +35,16 @@ public:
 // start tags; the header is known only after the last event. Memory is bounded by the largest
 // placemark and the number of distinct fields. A folder's name is read where KML puts it, before
 // the folder's features: a name written after a placemark is not in that placemark's folder path.
-class PlacemarkTable : public XmlConsumer
+class PlacemarkTable : public KmlFeatureReader
 {
 public:
     PlacemarkTable(TableRowSink& rows, std::string_view delimiter);
     ~PlacemarkTable() override;
-    // Follows the NetworkLinks of the document through `links`: a linked document's placemarks are
-    // read where the link stands, the link's name added to their folder path. Without, none is followed.
-    void followLinks(DocumentLinks* links) { m_links = links; }
-    // Adds a column for each field a placemark's description holds in its HTML (ReadDescriptionFields),
-    // after the placemark's ExtendedData columns.
-    void readDescriptionFields(bool read) { m_descriptionFields = read; }
 
     void startElement(std::string_view prefix, std::string_view localName,
                       std::span<const XmlAttribute> attributes) override;
     void endElement() override;
     void text(std::string_view piece) override;
-    void cdata(std::string_view piece, bool opensSection) override;
-    void comment(std::string_view) override {}
-    void processingInstruction(std::string_view, std::string_view) override {}
     // Starts the table afresh, and empties the row sink.
     void restart() override;
 
@@ -90,21 +79,13 @@ private:
     void startPlacemark();
     void endPlacemark(std::size_t record);
     void endUnnamedField(std::size_t record);
-    void addDescriptionFields(PlacemarkRecord& placemark);
 
     std::deque<Frame> m_frames; // a deque: a deep document grows it without copying it
-    std::string m_capture;      // character data of the open captured elements, innermost last
-
-    DocumentContainers m_containers;
-    DocumentLinks* m_links = nullptr;
-    bool m_descriptionFields = false;
-    std::vector<DescriptionField> m_fieldsRead; // of the last description, kept for its memory
 
     std::deque<PlacemarkRecord> m_records; // [m_firstWaiting, m_recordsUsed) wait for their row; the rest are spare
     std::size_t m_firstWaiting = 0;
     std::size_t m_recordsUsed = 0;
     std::size_t m_placemarks = 0;
-    UpdateScope m_updateScope;
     StyleTable m_styles;
     std::string m_pairKey, m_pairStyleUrl; // of the open Pair of a StyleMap
 
