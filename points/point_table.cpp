@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "point_table.h"
 
-#include "markup_writer.h"
 #include "xml_chars.h"
 
 namespace plexaroute {
@@ -117,9 +116,7 @@ void PointTable::startElement(std::string_view prefix, std::string_view localNam
     } else if (parent.role == Role::Markup ||
                (parent.role == Role::Capture && parent.capture == Capture::Description)) {
         frame = parent.child(Role::Markup);
-        frame.captureStart = m_capture.size();
-        AppendStartTag(m_capture, prefix, localName, attributes);
-        frame.tagLength = m_capture.size() - frame.captureStart;
+        startMarkup(frame, prefix, localName, attributes);
     } else if (parent.role == Role::Capture) {
         // frame stays an Other: no text of its own in the value around it
     } else if (localName == "Placemark" && !m_inPlacemark) {
@@ -308,7 +305,7 @@ void PointTable::endElement()
         m_capture.clear();
         break;
     case Role::Markup:
-        AppendEndTag(m_capture, frame.captureStart, frame.tagLength);
+        endMarkup(frame);
         break;
     case Role::Data:
         m_record.field(m_columns.fieldColumn('D', m_dataName, m_record.occurrences)).swap(m_dataValue);

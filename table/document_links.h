@@ -7,6 +7,7 @@
 #include "update_scope.h"
 #include "xml_events.h"
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -116,6 +117,20 @@ protected:
         } else {
             m_capture.append(piece);
         }
+    }
+    // Opens `frame`, an element inside a description, by writing its start tag into the capture.
+    template <class Frame>
+    void startMarkup(Frame& frame, std::string_view prefix, std::string_view localName,
+                     std::span<const XmlAttribute> attributes)
+    {
+        frame.captureStart = m_capture.size();
+        AppendStartTag(m_capture, prefix, localName, attributes);
+        frame.tagLength = static_cast<decltype(frame.tagLength)>(m_capture.size() - frame.captureStart);
+    }
+    // Closes it, by its end tag or, when it holds nothing, as an empty-element tag.
+    template <class Frame> void endMarkup(const Frame& frame)
+    {
+        AppendEndTag(m_capture, frame.captureStart, frame.tagLength);
     }
     // Adds to `record` the fields its description holds, each in its column of `columns`.
     template <class Record> void addDescriptionFields(Record& record, TableColumns& columns)

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "placemark_table.h"
 
-#include "markup_writer.h"
 #include "xml_chars.h"
 
 #include <array>
@@ -136,9 +135,7 @@ void PlacemarkTable::startElement(std::string_view prefix, std::string_view loca
     } else if (parent.role == Role::Markup ||
                (parent.role == Role::Capture && parent.capture == Capture::Description)) {
         frame = parent.child(Role::Markup);
-        frame.captureStart = m_capture.size();
-        AppendStartTag(m_capture, prefix, localName, attributes);
-        frame.tagLength = static_cast<std::uint32_t>(m_capture.size() - frame.captureStart);
+        startMarkup(frame, prefix, localName, attributes);
         m_frames.push_back(frame);
         return;
     } else if (localName == "Placemark") {
@@ -388,7 +385,7 @@ void PlacemarkTable::endElement()
     m_updateScope.endElement();
     switch (frame.role) {
     case Role::Markup:
-        AppendEndTag(m_capture, frame.captureStart, frame.tagLength);
+        endMarkup(frame);
         break;
     case Role::Data:
         if (frame.column == kNamedAtItsEnd) {
