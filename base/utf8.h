@@ -63,4 +63,17 @@ inline DecodedChar DecodeUtf8(std::string_view bytes)
 // point above U+10FFFF, a cut sequence).
 std::size_t Utf8SequenceLength(std::string_view text);
 
+// The longest start of `text` of at most `limit` bytes that ends between two characters.
+constexpr std::size_t Utf8CutLength(std::string_view text, std::size_t limit)
+{
+    if (text.size() <= limit) {
+        return text.size();
+    }
+    std::size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    return cut;
+}
+
 } // namespace plexaroute

@@ -2,6 +2,7 @@
 #include "archive_links.h"
 
 #include "document_reader.h"
+#include "xml_chars.h"
 
 #include <algorithm>
 #include <cctype>
@@ -51,6 +52,7 @@ std::string PercentDecoded(std::string_view text)
 // Forwards a linked document's events, from its root element on. Should the reader have to read
 // the document again from its start after events went on (our scanner giving it to libxml2 half
 // way, a value over libxml2's limits), the rest is dropped: what went on cannot be taken back.
+// Whatever stops it, the elements it opened are closed, so the linking document goes on in its own.
 class LinkedEvents : public XmlConsumer
 {
 public:
@@ -60,12 +62,14 @@ public:
                       std::span<const XmlAttribute> attributes) override
     {
         if (pass()) {
+            ++m_open;
             m_events.startElement(prefix, localName, attributes);
         }
     }
     void endElement() override
     {
         if (pass()) {
+            --m_open;
             m_events.endElement();
         }
     }
@@ -83,7 +87,17 @@ public:
     }
     void comment(std::string_view) override {}
     void processingInstruction(std::string_view, std::string_view) override {}
-    void restart() override { m_dropping = m_forwarded; }
+    void restart() override
+    {
+        m_dropping = m_forwarded;
+        closeOpen();
+    }
+    void closeOpen()
+    {
+        for (; m_open > 0; --m_open) {
+            m_events.endElement();
+        }
+    }
 
     bool dropped() const { return m_dropping; }
 
@@ -97,6 +111,7 @@ private:
     XmlEvents& m_events;
     bool m_forwarded = false;
     bool m_dropping = false;
+    std::size_t m_open = 0;
 };
 
 std::string Notice(const std::string& entry, const std::string& reason)
@@ -166,9 +181,11 @@ void ArchiveLinks::read(const std::string& entry, XmlEvents& events)
         const std::unique_ptr<InputSource> input = m_document.openEntry(entry);
         LinkedEvents linked(events);
         const ConversionResult result = ReadDocument(*input, linked, nullptr, ParserFromEnvironment());
+        linked.closeOpen();
         if (result.status == ConversionStatus::ParseError) {
-            m_notices.push_back(Notice(
-                entry, result.description + (result.line > 0 ? " (line " + std::to_string(result.line) + ")" : "")));
+            m_notices.push_back(
+                Notice(entry, std::string(TrimXmlBlanks(result.description)) +
+                                  (result.line > 0 ? " (line " + std::to_string(result.line) + ")" : "")));
         } else if (result.status == ConversionStatus::WriteError) {
             throw WriteFailure(result.description); // the table's own output failed: so does the file
         } else if (!result) {

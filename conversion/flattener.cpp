@@ -4,19 +4,29 @@
 #include "flat_lines.h"
 
 namespace plexaroute {
+namespace {
+
+// The lines over the sink's own type: a final sink takes them without a virtual call.
+template <class Sink>
+ConversionResult FlattenInto(InputSource& input, Sink& sink, std::string_view delimiter, ProgressObserver* progress,
+                             XmlParser parser)
+{
+    BasicFlatLines<Sink> lines(sink, delimiter);
+    return ReadDocumentAs<BasicFlatLines<Sink>>(input, lines, progress, parser);
+}
+
+} // namespace
 
 ConversionResult FlattenSource(InputSource& input, LineSink& sink, std::string_view delimiter,
                                ProgressObserver* progress, XmlParser parser)
 {
-    FlatLines lines(sink, delimiter);
-    return ReadDocumentAs<FlatLines>(input, lines, progress, parser);
+    return FlattenInto(input, sink, delimiter, progress, parser);
 }
 
 ConversionResult FlattenSource(InputSource& input, EncodingLineSink& sink, std::string_view delimiter,
                                ProgressObserver* progress, XmlParser parser)
 {
-    BasicFlatLines<EncodingLineSink> lines(sink, delimiter);
-    return ReadDocumentAs<BasicFlatLines<EncodingLineSink>>(input, lines, progress, parser);
+    return FlattenInto(input, sink, delimiter, progress, parser);
 }
 
 ConversionResult FlattenString(std::string_view document, std::string_view delimiter, std::string& output,

@@ -41,11 +41,6 @@ ExtensionList::ExtensionList(std::string_view answer)
     }
 }
 
-std::string ExtensionList::listingPattern() const
-{
-    return m_patterns.size() == 1 ? m_patterns.front() : "*.*";
-}
-
 bool ExtensionList::matches(std::string_view fileName) const
 {
     return std::any_of(m_patterns.begin(), m_patterns.end(),

@@ -19,9 +19,6 @@ public:
     // Every file: what a dropped folder adds.
     static ExtensionList EveryFile() { return ExtensionList("*"); }
 
-    // The pattern a folder's names are listed with (ListFilesInFolder); with several extensions
-    // it takes every file, and matches() then picks.
-    std::string listingPattern() const;
     bool matches(std::string_view fileName) const;
     // The extensions as a message names them: "kml, kmz".
     std::string text() const;

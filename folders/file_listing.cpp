@@ -22,12 +22,19 @@ bool IsRegular(const struct stat& info)
 
 std::vector<std::string> ListFilesInFolder(std::string folder, std::string_view pattern, std::error_code* error)
 {
+    return ListFilesInFolder(
+        std::move(folder), [pattern](std::string_view name) { return MatchesWildcard(name, pattern); }, error);
+}
+
+std::vector<std::string> ListFilesInFolder(std::string folder, const std::function<bool(std::string_view)>& wanted,
+                                           std::error_code* error)
+{
     if (!folder.ends_with('/'))
         folder += '/';
     std::error_code listingError;
     std::vector<std::string> names;
     for (auto& entry : ListDirectory(folder, listingError)) {
-        if (!entry.folder && !HasUnusualCharacters(entry.name) && MatchesWildcard(entry.name, pattern) &&
+        if (!entry.folder && !HasUnusualCharacters(entry.name) && wanted(entry.name) &&
             IsExistingFile(folder + entry.name))
             names.push_back(std::move(entry.name));
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -15,6 +16,10 @@ namespace plexaroute {
 // no file gives an empty vector. A folder that cannot be read gives no names; its reason goes to
 // error when one is given.
 std::vector<std::string> ListFilesInFolder(std::string folder, std::string_view pattern,
+                                           std::error_code* error = nullptr);
+
+// The same for the names that `wanted` takes; a name it refuses is never looked up on disk.
+std::vector<std::string> ListFilesInFolder(std::string folder, const std::function<bool(std::string_view)>& wanted,
                                            std::error_code* error = nullptr);
 
 // Whether path names a regular file, after following links, that this user can open. Folders,

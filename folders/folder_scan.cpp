@@ -25,9 +25,10 @@ FolderFiles FilesToAdd(const std::string& listed, const ExtensionList& extension
 {
     FolderFiles found;
     found.folder = FixBackslashes(listed);
-    for (const auto& name : ListFilesInFolder(found.folder, extensions.listingPattern(), &found.listingError)) {
+    const auto wanted = [&](std::string_view name) { return extensions.matches(name) && !IsTemporaryName(name); };
+    for (const auto& name : ListFilesInFolder(found.folder, wanted, &found.listingError)) {
         std::string path = found.folder + name;
-        if (extensions.matches(name) && !IsTemporaryName(name) && !IsPlainHiddenFile(path))
+        if (!IsPlainHiddenFile(path))
             found.paths.push_back(std::move(path));
     }
     if (found.folder.size() > 1)

@@ -161,9 +161,14 @@ OutputEncoding OptionsPanel::encoding() const
     return kEncodings.at(m_encodingRow->selected());
 }
 
+std::string OptionsPanel::outputFolder() const
+{
+    return WithHomeFolder(m_text1->text()).toStdString();
+}
+
 bool OptionsPanel::descriptionFields() const
 {
-    return m_descriptionFields->isEnabled() && m_descriptionFields->isChecked();
+    return format() == OutputFormat::Table && m_descriptionFields->isChecked();
 }
 
 bool OptionsPanel::lacksDelimiter() const
@@ -179,8 +184,7 @@ void OptionsPanel::connectHandlers()
     }
     connect(m_text1, &QLineEdit::textChanged, this,
             [](const QString& text) { SaveSetting(QStringLiteral("Text1"), text); });
-    // Once typing ends, before a click on "Start Converting" takes effect: the run and the folder
-    // check read the box as it stands.
+    // Once typing ends, the box shows the folder it names.
     connect(m_text1, &QLineEdit::editingFinished, this, [this] { m_text1->setText(WithHomeFolder(m_text1->text())); });
     connect(m_text2, &QLineEdit::textChanged, this,
             [](const QString& text) { SaveSetting(QStringLiteral("Other"), text); });

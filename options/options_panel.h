@@ -54,6 +54,8 @@ public:
     // "Fields in descriptions as columns", enabled only while the table is the chosen output.
     QCheckBox* descriptionFieldsBox() const { return m_descriptionFields; }
     QLineEdit* outputFolderBox() const { return m_text1; }
+    // The folder the box names, "~" being the home folder: a stored folder is used unedited.
+    std::string outputFolder() const;
     QLineEdit* delimiterBox() const { return m_text2; }
     QGroupBox* outputFolderFrame() const { return m_frame3; }
     QPushButton* browseButton() const { return m_pushButton9; }

@@ -4,6 +4,7 @@
 #include "conversion_result.h"
 #include "file_io.h"
 #include "paths.h"
+#include "utf8.h"
 
 #include <atomic>
 #include <cerrno>
@@ -54,13 +55,7 @@ std::string TemporaryPathBeside(const std::string& path, unsigned attempt)
     suffix.append("-").append(std::to_string(attempt)).append(".tmp");
     std::string name = GetFileName(path);
     const std::size_t room = kLongestName - 1 - suffix.size();
-    if (name.size() > room) {
-        std::size_t cut = room;
-        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) {
-            --cut;
-        }
-        name.resize(cut);
-    }
+    name.resize(Utf8CutLength(name, room));
     std::string temporary = GetFolderPath(path);
     temporary.append(".").append(name).append(suffix);
     return temporary;

@@ -136,11 +136,7 @@ void EncodingLineSink::failUnrepresentable(LinePieces pieces, std::size_t at) co
     const std::string character = shown.substr(at, utf8 ? decoded.length : 1);
     shown.resize(shown.find("\r\n") == std::string::npos ? shown.size() : shown.find("\r\n"));
     if (shown.size() > kShownLineLimit) {
-        std::size_t cut = kShownLineLimit;
-        while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) {
-            --cut; // never split a character
-        }
-        shown.resize(cut);
+        shown.resize(Utf8CutLength(shown, kShownLineLimit));
     }
     throw WriteFailure("The character \"" + character + "\" (" + codePoint +
                        ") cannot be written in windows-1252; choose UTF-8 to write it. It comes from output line " +

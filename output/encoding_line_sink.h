@@ -5,6 +5,7 @@
 #include "line_sink.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -92,8 +93,7 @@ inline void EncodingLineSink::line(LinePieces pieces, LineKind kind)
     char* const start = m_used + size <= m_capacity ? m_buffer.data() + m_used : reserveForLine(size, kind);
     char* out = start;
     for (const std::string_view piece : pieces) {
-        std::memcpy(out, piece.data(), piece.size());
-        out += piece.size();
+        out = std::copy(piece.begin(), piece.end(), out); // an empty piece may have no data at all
     }
     if (m_encoding == OutputEncoding::Windows1252 && !encoding_detail::IsAscii({start, size})) {
         out = start + encodeWindows1252(pieces, start, size, kind);

@@ -119,7 +119,7 @@ void ConversionRun::PushButton2_Click()
         {106,
          [this] {
              const OptionsPanel& options = m_controls.options;
-             return refuseUnless(FolderExists(options.outputFolderBox()->text().toStdString()) ||
+             return refuseUnless(FolderExists(options.outputFolder()) ||
                                      options.saveOption(SaveOption::BesideInput)->isChecked(),
                                  174, notice(QStringLiteral("Folder does not exist. Please select another folder.")));
          }},
@@ -237,7 +237,7 @@ std::string ConversionRun::usualOutput(const std::string& input) const
 {
     const OptionsPanel& options = m_controls.options;
     if (options.saveOption(SaveOption::ToChosenFolder)->isChecked())
-        return CsvPathIn(options.outputFolderBox()->text().toStdString(), input);
+        return CsvPathIn(options.outputFolder(), input);
     if (options.saveOption(SaveOption::BesideInput)->isChecked())
         return CsvPathIn(GetFolderPath(input), input);
     return {};

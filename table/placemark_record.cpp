@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "placemark_record.h"
 
+#include "utf8.h"
 #include "xml_chars.h"
 
 #include <array>
@@ -21,11 +22,7 @@ std::string Excerpt(std::string_view text)
         }
     }
     if (excerpt.size() > kQuotedTextLimit) {
-        std::size_t cut = kQuotedTextLimit;
-        while (cut > 0 && (static_cast<unsigned char>(excerpt[cut]) & 0xC0) == 0x80) {
-            --cut; // never split a character
-        }
-        excerpt.resize(cut);
+        excerpt.resize(Utf8CutLength(excerpt, kQuotedTextLimit));
         excerpt.append("...");
     }
     return excerpt;

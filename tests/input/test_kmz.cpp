@@ -254,6 +254,30 @@ TEST(Kmz, TableReadsLinkedDocumentsOfTheArchiveWhereTheyAreLinked)
     EXPECT_EQ(ReadFile(folder.file("lines.csv")).find("a1"), std::string::npos);
 }
 
+// A linked document that breaks off leaves no element of its own open: the linking document's rows
+// keep their folders, and its notice is one line.
+TEST(Kmz, LinkedDocumentThatBreaksOffLeavesTheRestInPlace)
+{
+    TempFolder folder;
+    const std::string kmz = folder.write(
+        "broken.kmz",
+        MakeZip({{"doc.kml", "<kml><Document><name>Main</name><Placemark><name>first</name></Placemark>" +
+                                 LinkTo("L", "bad.kml") + "<Placemark><name>last</name></Placemark></Document></kml>"},
+                 {"bad.kml", "<kml><Folder><name>X</name><Placemark><name>p</name>"}}));
+    const ConversionResult result =
+        ConvertFile(kmz, folder.file("table.csv"), {",", OutputEncoding::Utf8, OutputFormat::Table});
+    ASSERT_TRUE(result) << result.description;
+    ASSERT_EQ(result.notices.size(), 1u);
+    EXPECT_TRUE(result.notices[0].starts_with("The linked document \"bad.kml\" could not be read: "));
+    EXPECT_EQ(result.notices[0].find('\n'), std::string::npos) << result.notices[0];
+    const auto table = ReadCsv(ReadFile(folder.file("table.csv")), ",");
+    std::vector<std::string> rows;
+    for (std::size_t r = 1; r < table.rows.size(); ++r) {
+        rows.push_back(table.rows[r][0] + ": " + table.rows[r][1]);
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{"Main: first", "Main / L / X: p", "Main: last"}));
+}
+
 // A plain file's links are never followed, whatever they name.
 TEST(Kmz, LinksOfAFileOutsideAnArchiveAreNotFollowed)
 {

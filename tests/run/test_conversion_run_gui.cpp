@@ -228,6 +228,21 @@ private slots:
         QCOMPARE(ReadFile(window.file(folder + "a.csv")), Csv("A"));
     }
 
+    // A folder with "~" restored from the settings is used as it stands, never edited.
+    void aTildeInAStoredFolderIsTheHomeFolder()
+    {
+        RunWindow window;
+        const QByteArray oldHome = qgetenv("HOME");
+        std::filesystem::create_directories(window.file("home/out"));
+        qputenv("HOME", q(window.file("home")).toLocal8Bit());
+        const auto restoreHome = qScopeGuard([&] { qputenv("HOME", oldHome); });
+        window.add("a.kml", Kml("A").c_str());
+        window.saveTo("~/out");
+        CONVERT(window);
+        QCOMPARE(window.dialogs().shown(), Shown{Notice("Done.")});
+        QCOMPARE(ReadFile(window.file("home/out/a.csv")), Csv("A"));
+    }
+
     void oneFileStartsAtNothingAndShowsItsNameAsItIs()
     {
         RunWindow window;

@@ -293,17 +293,14 @@ Row StyleCells(const xmlNode* placemark, const SharedStyles& styles)
         }
         shared = nullptr;
     }
-    const std::vector<std::pair<const char*, std::initializer_list<std::string_view>>> parts = {
-        {"IconStyle", {"IconStyle", "Icon", "href"}},
-        {"LineStyle", {"LineStyle", "color"}},
-        {"PolyStyle", {"PolyStyle", "color"}}};
-    Row cells;
-    for (const auto& [subStyle, path] : parts) {
-        const xmlNode* own = FirstChild(placemark, "Style");
+    // Each sub-style from the placemark's own Style when that has it, else from the shared one.
+    const xmlNode* own = FirstChild(placemark, "Style");
+    const auto cell = [&](const char* subStyle, std::initializer_list<std::string_view> path) {
         const xmlNode* style = own && FirstChild(own, subStyle) ? own : shared;
-        cells.push_back(style ? Path(style, path) : "");
-    }
-    return cells;
+        return style ? Path(style, path) : std::string();
+    };
+    return {cell("IconStyle", {"IconStyle", "Icon", "href"}), cell("LineStyle", {"LineStyle", "color"}),
+            cell("PolyStyle", {"PolyStyle", "color"})};
 }
 
 // The first and the last `when` of the placemark's tracks.
