@@ -119,6 +119,22 @@ void PointRecord::readCoordinates(std::string_view text)
     }
 }
 
+void PointRecord::clearLocation()
+{
+    longitude.clear();
+    latitude.clear();
+    altitude.clear();
+    hasLongitude = hasLatitude = hasAltitude = false;
+}
+
+void PointRecord::endLocation()
+{
+    PointCells& point = addPoint();
+    point.longitude = longitude;
+    point.latitude = latitude;
+    point.altitude = altitude;
+}
+
 PointCells& PointRecord::trackPoint(std::size_t index)
 {
     PointCells& point = trackStart + index < pointCount ? points[trackStart + index] : addPoint();

@@ -33,7 +33,10 @@ struct PointRecord
     std::vector<std::string> fields; // by column after the fixed ones; the first fieldCount are in use
     std::size_t fieldCount = 0;
     std::unordered_map<std::string, unsigned> occurrences; // of each field, by kind and name
-    bool unreadable = false;                               // a tuple cannot be read; only the first is kept
+    std::string unnamedField, unnamedFieldValue;           // of the open Data without a name: its displayName and value
+    std::string longitude, latitude, altitude;             // of the open Model's Location
+    bool hasLongitude = false, hasLatitude = false, hasAltitude = false;
+    bool unreadable = false; // a tuple cannot be read; only the first is kept
     std::string unreadableText;
 
     // The open track: where its points start, how many `when`s and coordinates it has had.
@@ -48,6 +51,9 @@ struct PointRecord
     PointCells& addPoint();
     // Starts the next part of the geometry.
     void startPart() { ++parts; }
+    // A Model's Location starts; at its end, its longitude, latitude and altitude are a point.
+    void clearLocation();
+    void endLocation();
 
     // Adds a point for each tuple of a `coordinates` text: white space around commas is dropped,
     // then each piece between white space is one tuple; a piece that is not two or three numbers

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "csv_field.h"
-#include "document_links.h"
 #include "gpx_points.h"
+#include "kml_feature_reader.h"
 #include "placemark_table.h"
 #include "point_record.h"
 #include "table_columns.h"
@@ -29,12 +29,13 @@ inline constexpr std::array<std::string_view, 8> kPointHeaders = {"folder", "nam
 // written at its end, so memory is bounded by the largest placemark and the number of columns.
 // A document whose root element is `gpx` gives one row per waypoint, route point and track point
 // instead (GpxPoints).
-class PointTable : public KmlFeatureReader
+class PointTable : public KmlFeatureReader<PointTable>
 {
 public:
     PointTable(TableRowSink& rows, std::string_view delimiter);
     ~PointTable() override;
 
+    // A document whose root element is `gpx` goes to GpxPoints, any other is read as KML.
     void startElement(std::string_view prefix, std::string_view localName,
                       std::span<const XmlAttribute> attributes) override;
     void endElement() override;
@@ -52,32 +53,33 @@ public:
     std::vector<std::string> notices() const;
 
 private:
-    struct Frame;
-    enum class Role : unsigned char;
-    enum class Capture : unsigned char;
+    friend class KmlFeatureReader<PointTable>;
+    using Reader = KmlFeatureReader<PointTable>;
+    static constexpr bool kReadsDescriptions = false; // only for the fields they hold
 
-    Frame childFrame(const Frame& parent, std::string_view localName, std::span<const XmlAttribute> attributes);
-    Frame placemarkChild(const Frame& parent, std::string_view localName);
-    Frame geometryChild(const Frame& parent, std::string_view localName);
-    Frame openGeometry(const Frame& parent, GeometryType type);
-    void endCapture(const Frame& frame, std::string_view value);
+    std::uint32_t startPlacemark(std::span<const XmlAttribute> attributes);
+    void endPlacemark(std::uint32_t record);
+    PointRecord& record(std::uint32_t) { return m_record; }
+    bool takesGeometry(std::uint32_t record);
+    void openGeometry(const FeatureFrame& frame, bool outerRing);
+    void closeGeometry(const FeatureFrame& frame, bool whole);
+    void endLocation(const FeatureFrame&) { m_record.endLocation(); }
+    FeatureFrame otherChild(const FeatureFrame& parent, std::string_view localName,
+                            std::span<const XmlAttribute> attributes);
+    void endOther(const FeatureFrame& frame);
+    void endCapture(const FeatureFrame& frame, std::string_view value);
     void endTrack();
     void endArray(std::string_view name);
-    void endPlacemark();
     void writeRows();
 
     TableRowSink& m_rows;
     CsvFieldWriter m_fields;
-    std::vector<Frame> m_frames;
-
-    TableColumns m_columns{kPointHeaders};
     PointRecord m_record;
     GpxPoints m_gpx{m_record, m_columns};
     bool m_readingGpx = false; // the root element is a gpx
     bool m_inPlacemark = false;
     std::size_t m_placemarks = 0;
-    std::string m_dataName, m_dataValue; // of the open Data: its name (else its displayName) and value
-    std::string m_arrayName;             // of the open SimpleArrayData
+    std::string m_arrayName;                                 // of the open SimpleArrayData
     std::unordered_map<std::string, unsigned> m_trackArrays; // of the open track, by name
 
     std::string m_row;

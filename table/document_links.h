@@ -1,13 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "description_fields.h"
-#include "markup_writer.h"
-#include "table_columns.h"
-#include "update_scope.h"
 #include "xml_events.h"
 
-#include <span>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,76 +76,32 @@ private:
     std::vector<Container> m_open;
 };
 
-// What every table form keeps while it reads a KML document's features: the containers around
-// them, the links it follows, the Update it is inside, and the character data of the values it
-// captures. Each form routes the elements itself; this is what their routing has in common.
-class KmlFeatureReader : public XmlConsumer
+// Follows the elements of a document to tell whether the one being read is inside an `Update`
+// (of a NetworkLinkControl, or of a tour's AnimatedUpdate). The placemarks there edit features of
+// another document by their id; they are not features of this one, and give no row.
+class UpdateScope
 {
 public:
-    // Follows the NetworkLinks of the document through `links`: a linked document's features are
-    // read where the link stands, the link's name added to their folder path. Without, none is followed.
-    void followLinks(DocumentLinks* links) { m_links = links; }
-    // Adds a column for each field a placemark's description holds in its HTML (ReadDescriptionFields),
-    // after the placemark's ExtendedData columns.
-    void readDescriptionFields(bool read) { m_descriptionFields = read; }
-
-    void cdata(std::string_view piece, bool) override { text(piece); }
-    void comment(std::string_view) override {}
-    void processingInstruction(std::string_view, std::string_view) override {}
-
-protected:
-    // Forgets what was read of the document, and lets every linked document be read again.
-    void restartReading()
+    // Outside an Update, an element costs one comparison of its name's length at most.
+    void startElement(std::string_view localName)
     {
-        m_capture.clear();
-        m_containers.clear();
-        m_updateScope.restart();
-        if (m_links) {
-            m_links->restart();
+        if (m_depthInUpdate > 0) {
+            ++m_depthInUpdate;
+        } else if (localName == "Update") {
+            m_depthInUpdate = 1;
         }
     }
-    // Keeps `piece` of a captured value: as it is, or escaped when it is text of markup that the
-    // value holds as elements.
-    void keepText(std::string_view piece, bool inMarkup)
+    void endElement()
     {
-        if (inMarkup) {
-            AppendEscapedText(m_capture, piece);
-        } else {
-            m_capture.append(piece);
+        if (m_depthInUpdate > 0) {
+            --m_depthInUpdate;
         }
     }
-    // Opens `frame`, an element inside a description, by writing its start tag into the capture.
-    template <class Frame>
-    void startMarkup(Frame& frame, std::string_view prefix, std::string_view localName,
-                     std::span<const XmlAttribute> attributes)
-    {
-        frame.captureStart = m_capture.size();
-        AppendStartTag(m_capture, prefix, localName, attributes);
-        frame.tagLength = static_cast<decltype(frame.tagLength)>(m_capture.size() - frame.captureStart);
-    }
-    // Closes it, by its end tag or, when it holds nothing, as an empty-element tag.
-    template <class Frame> void endMarkup(const Frame& frame)
-    {
-        AppendEndTag(m_capture, frame.captureStart, frame.tagLength);
-    }
-    // Adds to `record` the fields its description holds, each in its column of `columns`.
-    template <class Record> void addDescriptionFields(Record& record, TableColumns& columns)
-    {
-        m_fieldsRead.clear();
-        ReadDescriptionFields(record.description, m_fieldsRead);
-        for (const auto& [name, value] : m_fieldsRead) {
-            record.field(columns.fieldColumn('H', name, record.occurrences)) = value;
-        }
-    }
-
-    std::string m_capture; // character data of the open captured elements, innermost last
-    DocumentContainers m_containers;
-    DocumentLinks* m_links = nullptr;
-    UpdateScope m_updateScope;
-    bool m_descriptionFields = false;
+    bool inside() const { return m_depthInUpdate > 0; }
+    void restart() { m_depthInUpdate = 0; }
 
 private:
-    std::vector<DescriptionField> m_fieldsRead; // of the last description, kept for its memory
+    std::size_t m_depthInUpdate = 0; // of the element being read below the outermost open Update, itself 1
 };
 
 } // namespace plexaroute

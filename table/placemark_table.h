@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "document_links.h"
+#include "kml_feature_reader.h"
 #include "placemark_record.h"
 #include "row_writer.h"
 #include "style_table.h"
@@ -35,16 +35,12 @@ public:
 // start tags; the header is known only after the last event. Memory is bounded by the largest
 // placemark and the number of distinct fields. A folder's name is read where KML puts it, before
 // the folder's features: a name written after a placemark is not in that placemark's folder path.
-class PlacemarkTable : public KmlFeatureReader
+class PlacemarkTable : public KmlFeatureReader<PlacemarkTable>
 {
 public:
     PlacemarkTable(TableRowSink& rows, std::string_view delimiter);
     ~PlacemarkTable() override;
 
-    void startElement(std::string_view prefix, std::string_view localName,
-                      std::span<const XmlAttribute> attributes) override;
-    void endElement() override;
-    void text(std::string_view piece) override;
     // Starts the table afresh, and empties the row sink.
     void restart() override;
 
@@ -62,25 +58,25 @@ public:
     std::vector<std::string> notices() const;
 
 private:
-    struct Frame;
-    enum class Role : unsigned char;
-    enum class Capture : unsigned char;
+    friend class KmlFeatureReader<PlacemarkTable>;
+    static constexpr bool kReadsDescriptions = true;
 
-    Frame childFrame(const Frame& parent, std::string_view localName, std::span<const XmlAttribute> attributes);
-    Frame placemarkChild(const Frame& parent, std::string_view localName);
-    Frame geometryChild(const Frame& parent, std::string_view localName);
-    Frame openGeometry(const Frame& parent, GeometryType type, bool outerRing = false);
-    Frame withFieldColumn(Frame frame, char kind, std::span<const XmlAttribute> attributes);
-    Frame sharedStyle(const Frame& parent, std::string_view localName, std::string_view id);
-    Frame styleChild(const Frame& parent, std::string_view localName);
-    StyleParts& styleParts(const Frame& frame);
-    void endCapture(const Frame& frame, std::string_view value);
-    void endOuterCapture(const Frame& frame, std::string_view value);
-    void startPlacemark();
-    void endPlacemark(std::size_t record);
-    void endUnnamedField(std::size_t record);
+    std::uint32_t startPlacemark(std::span<const XmlAttribute> attributes);
+    void endPlacemark(std::uint32_t record);
+    PlacemarkRecord& record(std::uint32_t index) { return m_records[index]; }
+    bool takesGeometry(std::uint32_t record);
+    void openGeometry(const FeatureFrame& frame, bool outerRing);
+    void closeGeometry(const FeatureFrame& frame, bool whole);
+    void endLocation(const FeatureFrame& frame) { m_records[frame.record].endLocation(); }
+    FeatureFrame otherChild(const FeatureFrame& parent, std::string_view localName,
+                            std::span<const XmlAttribute> attributes);
+    void endOther(const FeatureFrame& frame);
+    void endCapture(const FeatureFrame& frame, std::string_view value);
 
-    std::deque<Frame> m_frames; // a deque: a deep document grows it without copying it
+    FeatureFrame sharedStyle(const FeatureFrame& parent, std::string_view localName, std::string_view id);
+    FeatureFrame styleChild(const FeatureFrame& parent, std::string_view localName);
+    StyleParts& styleParts(const FeatureFrame& frame);
+    void endStyleCapture(const FeatureFrame& frame, std::string_view value);
 
     std::deque<PlacemarkRecord> m_records; // [m_firstWaiting, m_recordsUsed) wait for their row; the rest are spare
     std::size_t m_firstWaiting = 0;
@@ -89,8 +85,10 @@ private:
     StyleTable m_styles;
     std::string m_pairKey, m_pairStyleUrl; // of the open Pair of a StyleMap
 
-    TableColumns m_columns;
     RowWriter m_writer;
 };
+
+// Read in placemark_table.cpp, where the table's own parts can be inlined into it.
+extern template class KmlFeatureReader<PlacemarkTable>;
 
 } // namespace plexaroute
