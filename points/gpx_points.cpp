@@ -48,7 +48,7 @@ void GpxPoints::startPoint(std::string_view localName, std::span<const XmlAttrib
     m_record.reset(++m_points);
     m_record.name = m_waypoint ? std::string_view() : std::string_view(m_ownerName);
     m_record.parts = localName == "trkpt" ? m_segment : 1;
-    PointCells& point = m_record.addPoint();
+    PointCells& point = m_record.newPoint();
     point.part = m_record.parts;
     point.point = m_waypoint ? 1 : ++m_pointNumber;
     point.ownTime = true;
@@ -64,7 +64,11 @@ bool GpxPoints::endElement()
         endValue(frame, TrimXmlBlanks(std::string_view(m_capture).substr(frame.captureStart)));
         m_capture.resize(frame.captureStart);
     }
-    return frame.role == Role::Point;
+    if (frame.role != Role::Point) {
+        return false;
+    }
+    m_record.keepPoint();
+    return true;
 }
 
 void GpxPoints::text(std::string_view piece)
@@ -83,9 +87,9 @@ void GpxPoints::endValue(const Frame& frame, std::string_view value)
     } else if (value.empty() || (frame.role == Role::Extensions && frame.name == "extensions")) {
         // an element that holds only other elements gives no column
     } else if (frame.name == "time" && parent == Role::Point) {
-        m_record.points[0].time = value;
+        m_record.openPoint().time = value;
     } else if (frame.name == "ele" && parent == Role::Point) {
-        m_record.points[0].altitude = value;
+        m_record.openPoint().altitude = value;
     } else if (frame.name == "name" && parent == Role::Point && m_waypoint) {
         m_record.name = value;
     } else {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace plexaroute {
 namespace {
@@ -29,6 +30,14 @@ bool SplitTuple(std::string_view tuple, char separator, std::array<std::string_v
     return AppendTuple(std::span(numbers.data(), count), check);
 }
 
+// A point's cells as values of the spool: its numbers and how many arrays it has, then its texts,
+// then each array's column and value.
+struct PointHead
+{
+    std::size_t part, point, arrays;
+    bool ownTime;
+};
+
 } // namespace
 
 void PointRecord::reset(std::size_t placemarkNumber)
@@ -38,9 +47,11 @@ void PointRecord::reset(std::size_t placemarkNumber)
     timestamp.clear();
     description.clear();
     hasName = hasWhen = hasDescription = geometryRead = unreadable = false;
-    parts = pointCount = fieldCount = 0;
+    parts = fieldCount = 0;
     occurrences.clear();
     unreadableText.clear();
+    m_lastPart = m_lastPoint = 0;
+    m_points.clear();
 }
 
 std::string& PointRecord::field(std::size_t column)
@@ -54,23 +65,57 @@ std::string& PointRecord::field(std::size_t column)
     return fields[column];
 }
 
-PointCells& PointRecord::addPoint()
+PointCells& PointRecord::newPoint()
 {
-    if (pointCount == points.size()) {
-        points.emplace_back();
+    m_lastPoint = m_lastPart == parts ? m_lastPoint + 1 : 1;
+    m_lastPart = parts;
+    m_point.part = parts;
+    m_point.point = m_lastPoint;
+    m_point.ownTime = false;
+    m_point.time.clear();
+    m_point.longitude.clear();
+    m_point.latitude.clear();
+    m_point.altitude.clear();
+    m_point.arrays.clear();
+    return m_point;
+}
+
+void PointRecord::keepPoint()
+{
+    const PointHead head{m_point.part, m_point.point, m_point.arrays.size(), m_point.ownTime};
+    m_points.append(std::string_view(reinterpret_cast<const char*>(&head), sizeof head));
+    for (const std::string* text : {&m_point.time, &m_point.longitude, &m_point.latitude, &m_point.altitude}) {
+        m_points.append(*text);
     }
-    PointCells& point = points[pointCount];
-    const bool samePart = pointCount > 0 && points[pointCount - 1].part == parts;
-    point.part = parts;
-    point.point = samePart ? points[pointCount - 1].point + 1 : 1;
-    point.ownTime = false;
-    point.time.clear();
-    point.longitude.clear();
-    point.latitude.clear();
-    point.altitude.clear();
-    point.arrays.clear();
-    ++pointCount;
-    return point;
+    for (const auto& [column, value] : m_point.arrays) {
+        m_points.append(std::string_view(reinterpret_cast<const char*>(&column), sizeof column));
+        m_points.append(value);
+    }
+}
+
+bool PointRecord::nextPoint(PointCells& point)
+{
+    std::string_view value;
+    if (!m_points.next(value)) {
+        return false;
+    }
+    PointHead head;
+    std::memcpy(&head, value.data(), sizeof head);
+    point.part = head.part;
+    point.point = head.point;
+    point.ownTime = head.ownTime;
+    for (std::string* text : {&point.time, &point.longitude, &point.latitude, &point.altitude}) {
+        m_points.next(value);
+        text->assign(value);
+    }
+    point.arrays.resize(head.arrays);
+    for (auto& [column, array] : point.arrays) {
+        m_points.next(value);
+        std::memcpy(&column, value.data(), sizeof column);
+        m_points.next(value);
+        array.assign(value);
+    }
+    return true;
 }
 
 void PointRecord::readTuple(PointCells& point, std::string_view tuple, char separator)
@@ -115,7 +160,8 @@ void PointRecord::readCoordinates(std::string_view text)
         const std::size_t end = std::min(rest.find(' '), rest.size());
         const std::string_view tuple = rest.substr(0, end);
         rest.remove_prefix(std::min(end + 1, rest.size()));
-        readTuple(addPoint(), tuple, ',');
+        readTuple(newPoint(), tuple, ',');
+        keepPoint();
     }
 }
 
@@ -129,35 +175,59 @@ void PointRecord::clearLocation()
 
 void PointRecord::endLocation()
 {
-    PointCells& point = addPoint();
+    PointCells& point = newPoint();
     point.longitude = longitude;
     point.latitude = latitude;
     point.altitude = altitude;
+    keepPoint();
 }
 
-PointCells& PointRecord::trackPoint(std::size_t index)
+void PointRecord::startTrack()
 {
-    PointCells& point = trackStart + index < pointCount ? points[trackStart + index] : addPoint();
-    point.ownTime = true;
-    return point;
-}
-
-void PointRecord::readTrackWhen(std::string_view when)
-{
-    trackPoint(trackWhens++).time = TrimXmlBlanks(when);
-}
-
-void PointRecord::readTrackCoord(std::string_view coord)
-{
-    readTuple(trackPoint(trackCoords++), TrimXmlBlanks(coord), ' ');
-}
-
-void PointRecord::readArrayValue(std::size_t column, std::string_view value)
-{
-    const std::size_t index = arrayValues++;
-    if (trackStart + index < pointCount) {
-        points[trackStart + index].arrays.emplace_back(column, TrimXmlBlanks(value));
+    m_whens.clear();
+    m_coords.clear();
+    for (std::size_t i = 0; i < m_arraysUsed; ++i) {
+        m_arrays[i].clear();
     }
+    m_arraysUsed = 0;
+}
+
+void PointRecord::startArray(std::size_t column)
+{
+    if (m_arraysUsed == m_arrays.size()) {
+        m_arrays.emplace_back();
+        m_arrayColumns.emplace_back();
+    }
+    m_arrayColumns[m_arraysUsed] = column;
+    m_arrays[m_arraysUsed++].clear();
+}
+
+void PointRecord::endTrack()
+{
+    const std::size_t points = trackPoints();
+    m_whens.rewind();
+    m_coords.rewind();
+    for (std::size_t i = 0; i < m_arraysUsed; ++i) {
+        m_arrays[i].rewind();
+    }
+    std::string_view value;
+    for (std::size_t n = 0; n < points; ++n) {
+        PointCells& point = newPoint();
+        point.ownTime = true;
+        if (m_whens.next(value)) {
+            point.time = TrimXmlBlanks(value);
+        }
+        if (m_coords.next(value)) {
+            readTuple(point, TrimXmlBlanks(value), ' ');
+        }
+        for (std::size_t i = 0; i < m_arraysUsed; ++i) {
+            if (m_arrays[i].next(value)) {
+                point.arrays.emplace_back(m_arrayColumns[i], TrimXmlBlanks(value));
+            }
+        }
+        keepPoint();
+    }
+    startTrack();
 }
 
 } // namespace plexaroute

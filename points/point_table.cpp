@@ -97,8 +97,7 @@ void PointTable::openGeometry(const FeatureFrame& frame, bool)
         m_record.startPart();
     }
     if (type == GeometryType::Track) {
-        m_record.trackStart = m_record.pointCount;
-        m_record.trackWhens = m_record.trackCoords = 0;
+        m_record.startTrack();
         m_trackArrays.clear();
     }
 }
@@ -134,10 +133,8 @@ FeatureFrame PointTable::otherChild(const FeatureFrame& parent, std::string_view
     case FeatureRole::TrackSchema:
         if (localName == "SimpleArrayData") {
             m_arrayName = UnprefixedAttribute(attributes, "name");
-            m_record.arrayValues = 0;
-            FeatureFrame frame = parent.child(FeatureRole::Array);
-            frame.column = static_cast<std::uint32_t>(m_columns.fieldColumn('A', m_arrayName, m_trackArrays));
-            return frame;
+            m_record.startArray(m_columns.fieldColumn('A', m_arrayName, m_trackArrays));
+            return parent.child(FeatureRole::Array);
         }
         break;
     case FeatureRole::Array:
@@ -188,7 +185,7 @@ void PointTable::endCapture(const FeatureFrame& frame, std::string_view value)
         m_record.readTrackCoord(value);
         break;
     case FeatureCapture::ArrayValue:
-        m_record.readArrayValue(frame.column, value);
+        m_record.readArrayValue(value);
         break;
     default:
         break;
@@ -197,18 +194,20 @@ void PointTable::endCapture(const FeatureFrame& frame, std::string_view value)
 
 void PointTable::endTrack()
 {
-    if (m_record.trackWhens != m_record.trackCoords && m_trackMismatches.count++ == 0) {
-        m_trackMismatches.first = "Track of " + PlacemarkName(m_record) + ": " + CountOf(m_record.trackWhens, "time") +
-                                  " and " + CountOf(m_record.trackCoords, "point") + ".";
+    if (m_record.trackWhens() != m_record.trackCoords() && m_trackMismatches.count++ == 0) {
+        m_trackMismatches.first = "Track of " + PlacemarkName(m_record) + ": " +
+                                  CountOf(m_record.trackWhens(), "time") + " and " +
+                                  CountOf(m_record.trackCoords(), "point") + ".";
     }
+    m_record.endTrack();
 }
 
 void PointTable::endArray(std::string_view name)
 {
-    const std::size_t points = m_record.pointCount - m_record.trackStart;
-    if (m_record.arrayValues != points && m_arrayMismatches.count++ == 0) {
+    const std::size_t points = m_record.trackPoints();
+    if (m_record.arrayValues() != points && m_arrayMismatches.count++ == 0) {
         m_arrayMismatches.first = "Array \"" + std::string(name) + "\" of the track of " + PlacemarkName(m_record) +
-                                  ": " + CountOf(m_record.arrayValues, "value") + " and " + CountOf(points, "point") +
+                                  ": " + CountOf(m_record.arrayValues(), "value") + " and " + CountOf(points, "point") +
                                   ".";
     }
 }
@@ -231,8 +230,9 @@ void PointTable::endPlacemark(std::uint32_t)
 void PointTable::writeRows()
 {
     const std::string folder = m_containers.folderPath();
-    for (std::size_t i = 0; i < m_record.pointCount; ++i) {
-        const PointCells& point = m_record.points[i];
+    m_record.rewindPoints();
+    while (m_record.nextPoint(m_point)) {
+        const PointCells& point = m_point;
         const std::string part = std::to_string(point.part);
         const std::string number = std::to_string(point.point);
         m_cells.assign({folder, m_record.name, part, number, point.ownTime ? point.time : m_record.timestamp,

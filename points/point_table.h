@@ -82,6 +82,7 @@ private:
     std::string m_arrayName;                                 // of the open SimpleArrayData
     std::unordered_map<std::string, unsigned> m_trackArrays; // of the open track, by name
 
+    PointCells m_point; // of the row being written
     std::string m_row;
     std::vector<std::string_view> m_cells;
 
