@@ -12,9 +12,7 @@
 namespace plexaroute {
 namespace {
 
-constexpr std::size_t kMemoryLimit = 256 << 10;
 constexpr std::size_t kReadSize = 64 << 10;
-using Length = std::uint32_t;
 
 [[noreturn]] void FailTemporaryFile(const std::string& what)
 {
@@ -27,16 +25,6 @@ ValueSpool::~ValueSpool()
 {
     if (m_file >= 0) {
         ::close(m_file);
-    }
-}
-
-void ValueSpool::append(std::string_view value)
-{
-    const auto length = static_cast<Length>(value.size());
-    m_buffer.append(reinterpret_cast<const char*>(&length), sizeof length).append(value);
-    ++m_count;
-    if (m_buffer.size() >= kMemoryLimit) {
-        spill();
     }
 }
 
@@ -97,7 +85,8 @@ bool ValueSpool::fill(std::size_t wanted)
     return true;
 }
 
-bool ValueSpool::next(std::string_view& value)
+// The next value when it does not stand whole in memory: it is read from the file, if any.
+bool ValueSpool::nextFromFile(std::string_view& value)
 {
     Length length = 0;
     if (!fill(sizeof length)) {
