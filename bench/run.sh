@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Throughput and memory of kml2csv against a bare libxml2 SAX parse, xml2 and cat on the same
-# generated file, and the placemark table (--table) against the flattened output on that file; then
+# generated file, the placemark table (--table) against the flattened output on that file, and the table of
+# points (--points) against the bare libxml2 flattener on a 100 MB file; then
 # -j 2 against -j 1 on twenty 10 MB files. Every comparison is made RUNS times
 # (default 3); the ratios are taken within each run, and their medians are held against the
 # targets. Throughput is given by elapsed time and by CPU time (user + system, all threads): on a
@@ -135,10 +136,11 @@ hundred="$data/bench-100.kml"
 generate "$hundred" 100
 hundred_mb=$(mb_of "$hundred")
 cat "$hundred" >/dev/null
-mkdir -p "$data/fast" "$data/libxml2"
-printf '\nOne file of %.0f MB, MB/s by elapsed time (by CPU time), all three writing windows-1252 to a file\n' "$hundred_mb"
-printf '  %-3s %17s %15s %17s\n' run "bare libxml2" "kml2csv -j 1" "kml2csv libxml2"
-yard_ratios=() yard_cpu_ratios=() path_ratios=()
+mkdir -p "$data/fast" "$data/libxml2" "$data/points"
+printf '\nOne file of %.0f MB, MB/s by elapsed time (by CPU time), all writing windows-1252 to a file\n' "$hundred_mb"
+printf '  (kml2csv --points: the table of points of the same file, against the same yardstick)\n'
+printf '  %-3s %17s %15s %17s %17s\n' run "bare libxml2" "kml2csv -j 1" "kml2csv libxml2" "kml2csv --points"
+yard_ratios=() yard_cpu_ratios=() path_ratios=() points_cpu_ratios=()
 for run in $(seq 1 "$runs"); do
     measure_new "$data/baseline.csv" "$bin/flatten_baseline" "$hundred" "$data/baseline.csv"
     yard=$seconds yard_cpu=$cpu
@@ -146,9 +148,13 @@ for run in $(seq 1 "$runs"); do
     fast=$seconds fast_cpu=$cpu
     measure_new "$data/libxml2/bench-100.csv" env PLEXAROUTE_PARSER=libxml2 "$bin/kml2csv" -j 1 -o "$data/libxml2" "$hundred"
     slow=$seconds slow_cpu=$cpu
-    printf '  %-3s %10s (%4s) %8s (%4s) %10s (%4s)\n' "$run" "$(rate "$hundred_mb" "$yard")" \
+    measure_new "$data/points/bench-100.csv" "$bin/kml2csv" -j 1 --points -o "$data/points" "$hundred"
+    points=$seconds points_cpu=$cpu
+    printf '  %-3s %10s (%4s) %8s (%4s) %10s (%4s) %10s (%4s)\n' "$run" "$(rate "$hundred_mb" "$yard")" \
         "$(rate "$hundred_mb" "$yard_cpu")" "$(rate "$hundred_mb" "$fast")" "$(rate "$hundred_mb" "$fast_cpu")" \
-        "$(rate "$hundred_mb" "$slow")" "$(rate "$hundred_mb" "$slow_cpu")"
+        "$(rate "$hundred_mb" "$slow")" "$(rate "$hundred_mb" "$slow_cpu")" \
+        "$(rate "$hundred_mb" "$points")" "$(rate "$hundred_mb" "$points_cpu")"
+    points_cpu_ratios+=("$(ratio "$yard_cpu" "$points_cpu")")
     yard_ratios+=("$(ratio "$yard" "$fast")") yard_cpu_ratios+=("$(ratio "$yard_cpu" "$fast_cpu")")
     path_ratios+=("$(ratio "$slow" "$fast")")
 done
@@ -186,6 +192,8 @@ verdict "kml2csv / bare libxml2 flattener, CPU" "$(median "${yard_cpu_ratios[@]}
 printf '  %-44s %6s  (runs: %s)\n' "kml2csv / its libxml2 path, elapsed" "$(median "${path_ratios[@]}")" \
     "${path_ratios[*]}"
 printf '  %-44s %6s\n' "identical bytes, 100 MB file" "$identical"
+verdict "kml2csv --points / bare libxml2 flattener, CPU" "$(median "${points_cpu_ratios[@]}")" 1.2 ge \
+    "${points_cpu_ratios[@]}"
 verdict "kml2csv --table / kml2csv, elapsed" "$(median "${table_ratios[@]}")" 0.5 ge "${table_ratios[@]}"
 verdict "kml2csv --table / kml2csv, CPU" "$(median "${table_cpu_ratios[@]}")" 0.5 ge "${table_cpu_ratios[@]}"
 verdict "KMZ / plain file, elapsed" "$(median "${kmz_ratios[@]}")" 0.6 ge "${kmz_ratios[@]}"
