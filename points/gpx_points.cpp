@@ -1,100 +1,60 @@
 // SPDX-License-Identifier: MIT
-#include "gpx_points.h"
-
-#include "xml_chars.h"
+// The table of points of a GPX document: one row per waypoint, route point and track point.
+#include "point_table.h"
 
 namespace plexaroute {
-void GpxPoints::restart()
+
+void PointTable::startGpxOwner(std::string_view)
 {
-    m_frames.clear();
-    m_capture.clear();
-    m_ownerName.clear();
-    m_points = m_segment = m_pointNumber = 0;
+    m_gpxOwnerName.clear();
+    m_gpxSegment = 0;
+    m_gpxPointNumber = 0;
 }
 
-void GpxPoints::startElement(std::string_view localName, std::span<const XmlAttribute> attributes)
+void PointTable::startGpxSegment()
 {
-    const Role parent = m_frames.empty() ? Role::Other : m_frames.back().role;
-    Frame frame;
-    if (parent == Role::Point || parent == Role::Extensions) {
-        frame.role = parent == Role::Point && localName != "extensions" ? Role::Capture : Role::Extensions;
-        frame.name = localName;
-    } else if (parent == Role::Owner && localName == "name") {
-        frame.role = Role::Capture;
-        frame.name = localName;
-    } else if (parent == Role::Capture || parent == Role::InValue) {
-        frame.role = Role::InValue;
-    } else if (localName == "rte" || localName == "trk") {
-        frame.role = Role::Owner;
-        m_ownerName.clear();
-        m_segment = 0;
-        m_pointNumber = 0;
-    } else if (localName == "trkseg" && parent == Role::Owner) {
-        frame.role = Role::Segment;
-        ++m_segment;
-        m_pointNumber = 0;
-    } else if (localName == "wpt" ||
-               ((localName == "rtept" || localName == "trkpt") && (parent == Role::Owner || parent == Role::Segment))) {
-        frame.role = Role::Point;
-        startPoint(localName, attributes);
-    }
-    frame.captureStart = m_capture.size();
-    m_frames.push_back(std::move(frame));
+    ++m_gpxSegment;
+    m_gpxPointNumber = 0;
 }
 
-void GpxPoints::startPoint(std::string_view localName, std::span<const XmlAttribute> attributes)
+// A point is a record of its own, named after its route or track (a waypoint by its own name), its
+// part the number of its track segment (1 for a waypoint or a route point).
+void PointTable::startGpxPoint(std::string_view localName, std::string_view longitude, std::string_view latitude)
 {
-    m_waypoint = localName == "wpt";
-    m_record.reset(++m_points);
-    m_record.name = m_waypoint ? std::string_view() : std::string_view(m_ownerName);
-    m_record.parts = localName == "trkpt" ? m_segment : 1;
+    m_gpxWaypoint = localName == "wpt";
+    m_record.reset(++m_placemarks);
+    m_record.name = m_gpxWaypoint ? std::string_view() : std::string_view(m_gpxOwnerName);
+    m_record.parts = localName == "trkpt" ? m_gpxSegment : 1;
     PointCells& point = m_record.newPoint();
-    point.part = m_record.parts;
-    point.point = m_waypoint ? 1 : ++m_pointNumber;
+    point.point = m_gpxWaypoint ? 1 : ++m_gpxPointNumber;
     point.ownTime = true;
-    point.longitude = TrimXmlBlanks(UnprefixedAttribute(attributes, "lon"));
-    point.latitude = TrimXmlBlanks(UnprefixedAttribute(attributes, "lat"));
+    point.longitude = longitude;
+    point.latitude = latitude;
 }
 
-bool GpxPoints::endElement()
+void PointTable::endGpxPoint()
 {
-    const Frame frame = std::move(m_frames.back());
-    m_frames.pop_back();
-    if (frame.role == Role::Capture || frame.role == Role::Extensions) {
-        endValue(frame, TrimXmlBlanks(std::string_view(m_capture).substr(frame.captureStart)));
-        m_capture.resize(frame.captureStart);
-    }
-    if (frame.role != Role::Point) {
-        return false;
-    }
     m_record.keepPoint();
-    return true;
+    writeRows();
 }
 
-void GpxPoints::text(std::string_view piece)
+void PointTable::gpxValue(bool ofPoint, std::string_view localName, std::string_view value)
 {
-    // Extensions, Capture and InValue are the last roles: one comparison passes over the rest.
-    if (!m_frames.empty() && m_frames.back().role >= Role::Extensions) {
-        m_capture.append(piece);
-    }
-}
-
-void GpxPoints::endValue(const Frame& frame, std::string_view value)
-{
-    const Role parent = m_frames.back().role;
-    if (parent == Role::Owner) {
-        m_ownerName = value;
-    } else if (value.empty() || (frame.role == Role::Extensions && frame.name == "extensions")) {
-        // an element that holds only other elements gives no column
-    } else if (frame.name == "time" && parent == Role::Point) {
+    if (!ofPoint) {
+        if (localName == "name") {
+            m_gpxOwnerName = value;
+        }
+    } else if (localName == "time") {
         m_record.openPoint().time = value;
-    } else if (frame.name == "ele" && parent == Role::Point) {
+    } else if (localName == "ele") {
         m_record.openPoint().altitude = value;
-    } else if (frame.name == "name" && parent == Role::Point && m_waypoint) {
+    } else if (localName == "name" && m_gpxWaypoint) {
         m_record.name = value;
     } else {
-        m_record.field(m_columns.fieldColumn('G', frame.name, m_record.occurrences)) = value;
+        m_record.field(m_columns.fieldColumn('G', localName, m_record.occurrences)) = value;
     }
 }
+
+template class GpxReader<PointTable>;
 
 } // namespace plexaroute

@@ -32,46 +32,13 @@ PointTable::~PointTable() = default;
 void PointTable::restart()
 {
     restartReading();
-    m_inPlacemark = m_readingGpx = false;
+    m_inPlacemark = false;
     m_gpx.restart();
+    m_gpxOwnerName.clear();
+    m_gpxSegment = m_gpxPointNumber = 0;
     m_placemarks = m_pointRows = 0;
     m_unreadable = m_trackMismatches = m_arrayMismatches = {};
     m_rows.clear();
-}
-
-void PointTable::startElement(std::string_view prefix, std::string_view localName,
-                              std::span<const XmlAttribute> attributes)
-{
-    if (m_frames.empty()) {
-        m_readingGpx = localName == "gpx";
-    }
-    if (!m_readingGpx) {
-        Reader::startElement(prefix, localName, attributes);
-        return;
-    }
-    m_frames.emplace_back();
-    m_gpx.startElement(localName, attributes);
-}
-
-void PointTable::endElement()
-{
-    if (!m_readingGpx) {
-        Reader::endElement();
-        return;
-    }
-    m_frames.pop_back();
-    if (m_gpx.endElement()) {
-        writeRows();
-    }
-}
-
-void PointTable::text(std::string_view piece)
-{
-    if (m_readingGpx) {
-        m_gpx.text(piece);
-    } else {
-        Reader::text(piece);
-    }
 }
 
 // A placemark inside another adds no points of its own: KML nests none.

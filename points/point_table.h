@@ -2,7 +2,6 @@
 #pragma once
 
 #include "csv_field.h"
-#include "gpx_points.h"
 #include "kml_feature_reader.h"
 #include "placemark_table.h"
 #include "point_record.h"
@@ -22,24 +21,23 @@ namespace plexaroute {
 inline constexpr std::array<std::string_view, 8> kPointHeaders = {"folder", "name",      "part",     "point",
                                                                   "time",   "longitude", "latitude", "altitude"};
 
+class PointTable;
+// Read in gpx_points.cpp, apart from the reading of KML.
+extern template class GpxReader<PointTable>;
+
 // Builds one row per coordinate tuple of every placemark's geometry (the placemarks the placemark
 // table has rows for), in document order: its folder path and placemark name, the number of the
 // geometry part and of the point within it, its time, its numbers, then the placemark's
 // ExtendedData fields and, for a track, one column per SimpleArrayData. A placemark's rows are
 // written at its end, so memory is bounded by the largest placemark and the number of columns.
 // A document whose root element is `gpx` gives one row per waypoint, route point and track point
-// instead (GpxPoints).
+// instead (gpx_points.cpp), named after its waypoint, route or track, with its own values as columns.
 class PointTable : public KmlFeatureReader<PointTable>
 {
 public:
     PointTable(TableRowSink& rows, std::string_view delimiter);
     ~PointTable() override;
 
-    // A document whose root element is `gpx` goes to GpxPoints, any other is read as KML.
-    void startElement(std::string_view prefix, std::string_view localName,
-                      std::span<const XmlAttribute> attributes) override;
-    void endElement() override;
-    void text(std::string_view piece) override;
     // Starts the table afresh, and empties the row sink.
     void restart() override;
 
@@ -54,7 +52,7 @@ public:
 
 private:
     friend class KmlFeatureReader<PointTable>;
-    using Reader = KmlFeatureReader<PointTable>;
+    friend class GpxReader<PointTable>;
     static constexpr bool kReadsDescriptions = false; // only for the fields they hold
 
     std::uint32_t startPlacemark(std::span<const XmlAttribute> attributes);
@@ -72,11 +70,28 @@ private:
     void endArray(std::string_view name);
     void writeRows();
 
+    void startGpxElement(std::string_view localName, std::span<const XmlAttribute> attributes)
+    {
+        m_gpx.startElement(localName, attributes);
+    }
+    void endGpxElement() { m_gpx.endElement(); }
+    void gpxText(std::string_view piece) { m_gpx.text(piece); }
+    void startGpxOwner(std::string_view localName);
+    void endGpxOwner() {}
+    void startGpxSegment();
+    void endGpxSegment() {}
+    void startGpxPoint(std::string_view localName, std::string_view longitude, std::string_view latitude);
+    void endGpxPoint();
+    void gpxValue(bool ofPoint, std::string_view localName, std::string_view value);
+
     TableRowSink& m_rows;
     CsvFieldWriter m_fields;
     PointRecord m_record;
-    GpxPoints m_gpx{m_record, m_columns};
-    bool m_readingGpx = false; // the root element is a gpx
+    GpxReader<PointTable> m_gpx{*this};
+    std::string m_gpxOwnerName;       // of the open rte or trk
+    std::size_t m_gpxSegment = 0;     // of the open trk
+    std::size_t m_gpxPointNumber = 0; // within the open rte or trkseg
+    bool m_gpxWaypoint = false;       // the open point is a wpt
     bool m_inPlacemark = false;
     std::size_t m_placemarks = 0;
     std::string m_arrayName;                                 // of the open SimpleArrayData

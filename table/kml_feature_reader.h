@@ -4,7 +4,6 @@
 #include "description_fields.h"
 #include "document_links.h"
 #include "geometry_wkt.h"
-#include "markup_writer.h"
 #include "table_columns.h"
 #include "xml_chars.h"
 #include "xml_events.h"
@@ -18,6 +17,16 @@
 #include <vector>
 
 namespace plexaroute {
+
+// Writes elements back as XML text, for markup that a value holds as elements (HTML written into
+// a description without a CDATA section): a start tag with its attributes, text escaped where XML
+// needs it, and the end tag.
+void AppendStartTag(std::string& out, std::string_view prefix, std::string_view localName,
+                    std::span<const XmlAttribute> attributes);
+// Appends the end tag of the start tag that begins at `tagStart` of `out`; an element that holds
+// nothing becomes an empty-element tag.
+void AppendEndTag(std::string& out, std::size_t tagStart, std::size_t tagLength);
+void AppendEscapedText(std::string& out, std::string_view text);
 
 // What an element is to a table form that reads KML features. The roles from Style to Array are
 // read by one form only; Capture and Markup come last, so that one comparison finds the elements
@@ -44,8 +53,10 @@ enum class FeatureRole : unsigned char
     TrackData,   // a track's ExtendedData
     TrackSchema, // its SchemaData
     Array,       // a SimpleArrayData, its column in `column`
+    Root,        // the parent of the root element, which is never open
     Capture,     // an element whose own character data is a value
-    Markup       // an element inside a description, written back into it as XML
+    Markup,      // an element inside a description, written back into it as XML
+    Gpx          // an element of a GPX document, which the form reads through a GpxReader
 };
 
 enum class FeatureCapture : unsigned char
@@ -127,6 +138,7 @@ struct FeatureFrame
 //   FeatureFrame otherChild(parent, localName, attributes)   the elements only this form reads
 //   void endOther(frame)                      the end of a StylePair or an Array
 //   void endCapture(frame, value)             a placemark's value, or one of a shared style
+//   startGpxElement(localName, attributes), endGpxElement(), gpxText(piece)   a GPX document's events
 //   static constexpr bool kReadsDescriptions  whether descriptions are read without their fields
 template <class Form> class KmlFeatureReader : public XmlConsumer
 {
@@ -143,7 +155,7 @@ public:
     void startElement(std::string_view prefix, std::string_view localName,
                       std::span<const XmlAttribute> attributes) override
     {
-        const FeatureFrame parent = m_frames.empty() ? FeatureFrame{} : m_frames.back();
+        const FeatureFrame parent = m_frames.empty() ? FeatureFrame{}.child(FeatureRole::Root) : m_frames.back();
         m_updateScope.startElement(localName);
         FeatureFrame frame;
         std::uint32_t record = kNoRecord;
@@ -212,6 +224,9 @@ public:
         case FeatureRole::Array:
             form().endOther(frame);
             break;
+        case FeatureRole::Gpx:
+            form().endGpxElement();
+            break;
         default:
             break;
         }
@@ -223,10 +238,12 @@ public:
         if (m_frames.empty() || m_frames.back().role < FeatureRole::Capture) {
             return;
         }
-        if (m_frames.back().role == FeatureRole::Markup) {
+        if (m_frames.back().role == FeatureRole::Capture) {
+            m_capture.append(piece);
+        } else if (m_frames.back().role == FeatureRole::Markup) {
             AppendEscapedText(m_capture, piece);
         } else {
-            m_capture.append(piece);
+            form().gpxText(piece);
         }
     }
     void cdata(std::string_view piece, bool) override { text(piece); }
@@ -318,6 +335,13 @@ private:
             break;
         case FeatureRole::Location:
             return locationChild(parent, localName);
+        case FeatureRole::Root:
+        case FeatureRole::Gpx:
+            if (parent.role == FeatureRole::Gpx || localName == "gpx") {
+                form().startGpxElement(localName, attributes);
+                return parent.child(FeatureRole::Gpx);
+            }
+            break;
         default:
             return form().otherChild(parent, localName, attributes);
         }
@@ -430,5 +454,129 @@ private:
     UpdateScope m_updateScope;
     std::vector<DescriptionField> m_fieldsRead; // of the last description, kept for its memory
 };
+
+// Tells a table form what the elements of a GPX document (1.0 or 1.1, in any namespace or none) are:
+// the waypoints (`wpt`), the routes and tracks (`rte`, `trk`: their owners) with their route points
+// and track points in the track's segments, and the values of each: the text of a child, or of an
+// element inside its `extensions`, by local name. `Form` is told through these members:
+//   void startGpxOwner(localName), endGpxOwner(), startGpxSegment(), endGpxSegment()
+//   void startGpxPoint(localName, longitude, latitude), endGpxPoint()
+//   void gpxValue(ofPoint, localName, value)   trimmed and not empty
+template <class Form> class GpxReader
+{
+public:
+    explicit GpxReader(Form& form) : m_form(form) {}
+    void restart();
+    void startElement(std::string_view localName, std::span<const XmlAttribute> attributes);
+    void endElement();
+    void text(std::string_view piece);
+
+private:
+    enum class Role : unsigned char
+    {
+        Other,
+        Owner,      // a rte or trk
+        Segment,    // a trkseg
+        Point,      // a wpt, rtept or trkpt
+        Extensions, // the extensions of a point or an owner, and the elements in it
+        Capture,    // a child of a point or an owner whose text is a value
+        InValue     // an element inside a value, whose text is part of it
+    };
+    struct Frame
+    {
+        Role role = Role::Other;
+        std::string name; // the local name
+        std::size_t captureStart = 0;
+    };
+
+    void endValue(const Frame& frame, std::string_view value);
+
+    Form& m_form;
+    std::vector<Frame> m_frames;
+    std::string m_capture; // character data of the open captured elements, innermost last
+};
+
+template <class Form> void GpxReader<Form>::restart()
+{
+    m_frames.clear();
+    m_capture.clear();
+}
+
+template <class Form>
+void GpxReader<Form>::startElement(std::string_view localName, std::span<const XmlAttribute> attributes)
+{
+    const Role parent = m_frames.empty() ? Role::Other : m_frames.back().role;
+    Frame frame;
+    if (parent == Role::Capture || parent == Role::InValue) {
+        frame.role = Role::InValue;
+    } else if (parent == Role::Extensions ||
+               ((parent == Role::Point || parent == Role::Owner) && localName == "extensions")) {
+        frame.role = Role::Extensions;
+    } else if (parent == Role::Point) {
+        frame.role = Role::Capture;
+    } else if (localName == "trkseg" && parent == Role::Owner) {
+        frame.role = Role::Segment;
+        m_form.startGpxSegment();
+    } else if (localName == "wpt" ||
+               ((localName == "rtept" || localName == "trkpt") && (parent == Role::Owner || parent == Role::Segment))) {
+        frame.role = Role::Point;
+        m_form.startGpxPoint(localName, TrimXmlBlanks(UnprefixedAttribute(attributes, "lon")),
+                             TrimXmlBlanks(UnprefixedAttribute(attributes, "lat")));
+    } else if (parent == Role::Owner) {
+        frame.role = Role::Capture;
+    } else if (localName == "rte" || localName == "trk") {
+        frame.role = Role::Owner;
+        m_form.startGpxOwner(localName);
+    }
+    frame.name = localName;
+    frame.captureStart = m_capture.size();
+    m_frames.push_back(std::move(frame));
+}
+
+template <class Form> void GpxReader<Form>::endElement()
+{
+    const Frame frame = std::move(m_frames.back());
+    m_frames.pop_back();
+    switch (frame.role) {
+    case Role::Capture:
+    case Role::Extensions:
+        endValue(frame, TrimXmlBlanks(std::string_view(m_capture).substr(frame.captureStart)));
+        m_capture.resize(frame.captureStart);
+        break;
+    case Role::Point:
+        m_form.endGpxPoint();
+        break;
+    case Role::Segment:
+        m_form.endGpxSegment();
+        break;
+    case Role::Owner:
+        m_form.endGpxOwner();
+        break;
+    default:
+        break;
+    }
+}
+
+template <class Form> void GpxReader<Form>::text(std::string_view piece)
+{
+    // Extensions, Capture and InValue are the last roles: one comparison passes over the rest.
+    if (!m_frames.empty() && m_frames.back().role >= Role::Extensions) {
+        m_capture.append(piece);
+    }
+}
+
+template <class Form> void GpxReader<Form>::endValue(const Frame& frame, std::string_view value)
+{
+    if (value.empty() || (frame.role == Role::Extensions && frame.name == "extensions")) {
+        return;
+    }
+    // The point or owner the value belongs to is the innermost open one.
+    for (auto open = m_frames.rbegin(); open != m_frames.rend(); ++open) {
+        if (open->role == Role::Point || open->role == Role::Owner) {
+            m_form.gpxValue(open->role == Role::Point, frame.name, value);
+            return;
+        }
+    }
+}
 
 } // namespace plexaroute

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <stdexcept>
+#include <utility>
 
 namespace plexaroute {
 namespace {
@@ -40,6 +41,8 @@ void PlacemarkTable::restart()
     m_firstWaiting = m_recordsUsed = m_placemarks = 0;
     m_styles.restart();
     m_writer.restart();
+    m_gpx.restart();
+    m_gpxOwner = m_gpxWaypoint = kNoRecord;
 }
 
 // The elements that the placemark table reads and the table of points does not: time spans and styles.

@@ -29,6 +29,10 @@ public:
     virtual void clear() = 0;
 };
 
+class PlacemarkTable;
+// Read in placemark_gpx.cpp, apart from the reading of KML.
+extern template class GpxReader<PlacemarkTable>;
+
 // Builds one row per placemark (an element named Placemark, in any namespace, at any depth) from
 // the events of a document: its folder path, name, description, times, geometry with its point
 // and Well-Known Text, and one column per ExtendedData field. Rows go out in the order of their
@@ -59,6 +63,7 @@ public:
 
 private:
     friend class KmlFeatureReader<PlacemarkTable>;
+    friend class GpxReader<PlacemarkTable>;
     static constexpr bool kReadsDescriptions = true;
 
     std::uint32_t startPlacemark(std::span<const XmlAttribute> attributes);
@@ -78,6 +83,21 @@ private:
     StyleParts& styleParts(const FeatureFrame& frame);
     void endStyleCapture(const FeatureFrame& frame, std::string_view value);
 
+    void startGpxElement(std::string_view localName, std::span<const XmlAttribute> attributes)
+    {
+        m_gpx.startElement(localName, attributes);
+    }
+    void endGpxElement() { m_gpx.endElement(); }
+    void gpxText(std::string_view piece) { m_gpx.text(piece); }
+    void startGpxOwner(std::string_view localName);
+    void endGpxOwner();
+    void startGpxSegment() { m_gpxLines.emplace_back(); }
+    void endGpxSegment() {}
+    void startGpxPoint(std::string_view localName, std::string_view longitude, std::string_view latitude);
+    void endGpxPoint();
+    void gpxValue(bool ofPoint, std::string_view localName, std::string_view value);
+    void setGpxValue(PlacemarkRecord& record, std::string_view localName, std::string_view value);
+
     std::deque<PlacemarkRecord> m_records; // [m_firstWaiting, m_recordsUsed) wait for their row; the rest are spare
     std::size_t m_firstWaiting = 0;
     std::size_t m_recordsUsed = 0;
@@ -86,6 +106,13 @@ private:
     std::string m_pairKey, m_pairStyleUrl; // of the open Pair of a StyleMap
 
     RowWriter m_writer;
+
+    GpxReader<PlacemarkTable> m_gpx{*this};
+    std::uint32_t m_gpxOwner = kNoRecord, m_gpxWaypoint = kNoRecord; // the records of the open ones
+    bool m_gpxTrack = false;                                         // the open owner is a trk
+    std::string m_gpxTuple; // of the open point: its longitude, latitude and elevation
+    std::string m_gpxEle;
+    std::vector<std::string> m_gpxLines; // of the open owner: the tuples of its route, or of each track segment
 };
 
 // Read in placemark_table.cpp, where the table's own parts can be inlined into it.
