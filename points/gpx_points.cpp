@@ -55,6 +55,4 @@ void PointTable::gpxValue(bool ofPoint, std::string_view localName, std::string_
     }
 }
 
-template class GpxReader<PointTable>;
-
 } // namespace plexaroute

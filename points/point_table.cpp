@@ -88,15 +88,14 @@ FeatureFrame PointTable::otherChild(const FeatureFrame& parent, std::string_view
         }
         break;
     case FeatureRole::Geometry:
-        if (parent.geometry == GeometryType::Track && localName == "ExtendedData") {
-            return parent.child(FeatureRole::TrackData);
+    case FeatureRole::TrackData: {
+        // A track's arrays are in a SchemaData of its ExtendedData.
+        const bool data = parent.role == FeatureRole::Geometry;
+        if (parent.geometry == GeometryType::Track && localName == (data ? "ExtendedData" : "SchemaData")) {
+            return parent.child(data ? FeatureRole::TrackData : FeatureRole::TrackSchema);
         }
         break;
-    case FeatureRole::TrackData:
-        if (localName == "SchemaData") {
-            return parent.child(FeatureRole::TrackSchema);
-        }
-        break;
+    }
     case FeatureRole::TrackSchema:
         if (localName == "SimpleArrayData") {
             m_arrayName = UnprefixedAttribute(attributes, "name");
@@ -133,6 +132,14 @@ constexpr std::array<std::pair<FeatureCapture, std::string PointRecord::*>, 7> k
     {FeatureCapture::Altitude, &PointRecord::altitude},
 }};
 
+// The values of the record's geometry, each read by the record.
+constexpr std::array<std::pair<FeatureCapture, void (PointRecord::*)(std::string_view)>, 4> kRecordReaders = {{
+    {FeatureCapture::Coordinates, &PointRecord::readCoordinates},
+    {FeatureCapture::TrackWhen, &PointRecord::readTrackWhen},
+    {FeatureCapture::TrackCoord, &PointRecord::readTrackCoord},
+    {FeatureCapture::ArrayValue, &PointRecord::readArrayValue},
+}};
+
 void PointTable::endCapture(const FeatureFrame& frame, std::string_view value)
 {
     for (const auto& [capture, text] : kRecordTexts) {
@@ -141,21 +148,11 @@ void PointTable::endCapture(const FeatureFrame& frame, std::string_view value)
             return;
         }
     }
-    switch (frame.capture) {
-    case FeatureCapture::Coordinates:
-        m_record.readCoordinates(value);
-        break;
-    case FeatureCapture::TrackWhen:
-        m_record.readTrackWhen(value);
-        break;
-    case FeatureCapture::TrackCoord:
-        m_record.readTrackCoord(value);
-        break;
-    case FeatureCapture::ArrayValue:
-        m_record.readArrayValue(value);
-        break;
-    default:
-        break;
+    for (const auto& [capture, read] : kRecordReaders) {
+        if (capture == frame.capture) {
+            (m_record.*read)(value);
+            return;
+        }
     }
 }
 

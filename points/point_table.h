@@ -21,10 +21,6 @@ namespace plexaroute {
 inline constexpr std::array<std::string_view, 8> kPointHeaders = {"folder", "name",      "part",     "point",
                                                                   "time",   "longitude", "latitude", "altitude"};
 
-class PointTable;
-// Read in gpx_points.cpp, apart from the reading of KML.
-extern template class GpxReader<PointTable>;
-
 // Builds one row per coordinate tuple of every placemark's geometry (the placemarks the placemark
 // table has rows for), in document order: its folder path and placemark name, the number of the
 // geometry part and of the point within it, its time, its numbers, then the placemark's
@@ -37,8 +33,7 @@ class PointTable : public KmlFeatureReader<PointTable>
 public:
     PointTable(TableRowSink& rows, std::string_view delimiter);
     ~PointTable() override;
-
-    // Starts the table afresh, and empties the row sink.
+    // Starts afresh, and empties the row sink.
     void restart() override;
 
     // The header row, quoted and joined like the rows, and its number of columns.

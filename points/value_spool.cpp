@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "value_spool.h"
 
-#include "conversion_result.h"
-#include "file_io.h"
+#include "row_spool.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -13,11 +12,6 @@ namespace plexaroute {
 namespace {
 
 constexpr std::size_t kReadSize = 64 << 10;
-
-[[noreturn]] void FailTemporaryFile(const std::string& what)
-{
-    throw WriteFailure("Cannot " + what + " a temporary file: " + std::strerror(errno));
-}
 
 } // namespace
 
@@ -30,16 +24,7 @@ ValueSpool::~ValueSpool()
 
 void ValueSpool::spill()
 {
-    if (m_file < 0) {
-        m_file = OpenUnnamedTemporaryFile();
-        if (m_file < 0) {
-            FailTemporaryFile("create");
-        }
-    }
-    if (!WriteAll(m_file, m_buffer)) {
-        FailTemporaryFile("write");
-    }
-    m_buffer.clear();
+    SpillToTemporaryFile(m_file, m_buffer);
     m_inFile = true;
 }
 

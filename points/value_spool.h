@@ -17,9 +17,9 @@ class ValueSpool
 {
 public:
     ValueSpool() = default;
-    ~ValueSpool();
     ValueSpool(const ValueSpool&) = delete;
     ValueSpool& operator=(const ValueSpool&) = delete;
+    ~ValueSpool();
 
     // Throws WriteFailure when the temporary file fails.
     void append(std::string_view value)
