@@ -169,10 +169,12 @@ int main(int argc, char** argv)
 {
     FillClosedStandardDescriptors();
     RemoveTemporaryFilesOnSignals();
-    CLI::App app{"Flattens KML and other XML files into delimited text: one line per value, each line the path of "
-                 "element names, then the value. With --table, writes one row per placemark instead; with --points, "
-                 "one row per point of the placemarks' geometries (and of GPX files' waypoints, routes and tracks).",
-                 "kml2csv"};
+    CLI::App app{
+        "Flattens KML and other XML files into delimited text: one line per value, each line the path of "
+        "element names, then the value. With --table, writes one row per placemark instead (of a GPX file: per "
+        "waypoint, route and track); with --points, one row per point of the placemarks' geometries (of a "
+        "GPX file: per waypoint, route point and track point).",
+        "kml2csv"};
     app.set_version_flag("--version", std::string("kml2csv ") + PLEXAROUTE_VERSION);
     app.footer("Exit status: 0 when every file converted, 1 when any failed, 2 for a usage error.");
     CommandLine commandLine;
@@ -188,15 +190,18 @@ int main(int argc, char** argv)
         ->check(CLI::Validator(
             [](const std::string& text) { return text.empty() ? std::string("must not be empty") : std::string(); },
             "NOT EMPTY"));
-    CLI::Option* table =
-        app.add_flag("--table", commandLine.table,
-                     "One row per placemark with a header row, quoted as RFC 4180 has it: folder, name, description, "
-                     "timestamp, begin, end, geometry, longitude, latitude, altitude, wkt, style, icon, line_color, "
-                     "fill_color, id, then one column per ExtendedData field");
-    app.add_flag("--points", commandLine.points,
-                 "One row per point of every placemark's geometry (each tuple of a line or polygon ring, each point "
-                 "of a track with its time) with a header row: folder, name, part, point, time, longitude, latitude, "
-                 "altitude, then one column per ExtendedData field and per array of a track's values")
+    CLI::Option* table = app.add_flag(
+        "--table", commandLine.table,
+        "One row per placemark with a header row, quoted as RFC 4180 has it: folder, name, description, "
+        "timestamp, begin, end, geometry, longitude, latitude, altitude, wkt, style, icon, line_color, "
+        "fill_color, id, then one column per ExtendedData field. A GPX file (root element gpx) gives a row "
+        "per wpt, rte and trk, named in the geometry column, its other values as columns");
+    app.add_flag(
+           "--points", commandLine.points,
+           "One row per point of every placemark's geometry (each tuple of a line or polygon ring, each point "
+           "of a track with its time) with a header row: folder, name, part, point, time, longitude, latitude, "
+           "altitude, then one column per ExtendedData field and per array of a track's values. A GPX file gives a "
+           "row per wpt, rtept and trkpt, with its time, elevation and other values")
         ->excludes(table);
     app.add_flag("--description-fields", commandLine.descriptionFields,
                  "With --table or --points: the fields a description holds in its HTML (table rows of two cells, "
