@@ -163,6 +163,22 @@ cmp -s "$data/baseline.csv" "$data/fast/bench-100.csv" && cmp -s "$data/baseline
     identical=NO
 printf '  identical bytes: %s\n' "$identical"
 
+# The placemark table against the same bare libxml2 flattener on the same 100 MB file: the table
+# reads every element as the flattener does, and writes one row per placemark instead of a line per
+# value.
+mkdir -p "$data/table-100"
+printf '\nThe placemark table on the %.0f MB file, MB/s by elapsed time (by CPU time)\n' "$hundred_mb"
+printf '  %-3s %17s %17s\n' run "bare libxml2" "kml2csv --table"
+table_yard_ratios=() table_yard_cpu_ratios=()
+for run in $(seq 1 "$runs"); do
+    measure_new "$data/baseline.csv" "$bin/flatten_baseline" "$hundred" "$data/baseline.csv"
+    yard=$seconds yard_cpu=$cpu
+    measure_new "$data/table-100/bench-100.csv" "$bin/kml2csv" -j 1 --table -o "$data/table-100" "$hundred"
+    printf '  %-3s %10s (%4s) %10s (%4s)\n' "$run" "$(rate "$hundred_mb" "$yard")" "$(rate "$hundred_mb" "$yard_cpu")" \
+        "$(rate "$hundred_mb" "$seconds")" "$(rate "$hundred_mb" "$cpu")"
+    table_yard_ratios+=("$(ratio "$yard" "$seconds")") table_yard_cpu_ratios+=("$(ratio "$yard_cpu" "$cpu")")
+done
+
 files=()
 for i in $(seq -w 1 20); do
     files+=("$data/part-$i.kml")
@@ -192,11 +208,15 @@ verdict "kml2csv / bare libxml2 flattener, CPU" "$(median "${yard_cpu_ratios[@]}
 printf '  %-44s %6s  (runs: %s)\n' "kml2csv / its libxml2 path, elapsed" "$(median "${path_ratios[@]}")" \
     "${path_ratios[*]}"
 printf '  %-44s %6s\n' "identical bytes, 100 MB file" "$identical"
+verdict "kml2csv --table / bare libxml2 flattener, CPU" "$(median "${table_yard_cpu_ratios[@]}")" 1.6 ge \
+    "${table_yard_cpu_ratios[@]}"
+printf '  %-44s %6s  (runs: %s)\n' "kml2csv --table / bare libxml2 flattener, elapsed" \
+    "$(median "${table_yard_ratios[@]}")" "${table_yard_ratios[*]}"
 verdict "kml2csv --points / bare libxml2 flattener, CPU" "$(median "${points_cpu_ratios[@]}")" 1.2 ge \
     "${points_cpu_ratios[@]}"
 verdict "kml2csv --table / kml2csv, elapsed" "$(median "${table_ratios[@]}")" 0.5 ge "${table_ratios[@]}"
 verdict "kml2csv --table / kml2csv, CPU" "$(median "${table_cpu_ratios[@]}")" 0.5 ge "${table_cpu_ratios[@]}"
-verdict "KMZ / plain file, elapsed" "$(median "${kmz_ratios[@]}")" 0.6 ge "${kmz_ratios[@]}"
+verdict "KMZ / plain file, elapsed" "$(median "${kmz_ratios[@]}")" 0.75 ge "${kmz_ratios[@]}"
 if [ -n "${BASELINE:-}" ]; then
     verdict "kml2csv / baseline, elapsed" "$(median "${baseline_ratios[@]}")" 0.95 ge "${baseline_ratios[@]}"
     verdict "kml2csv / baseline, CPU" "$(median "${baseline_cpu_ratios[@]}")" 0.95 ge "${baseline_cpu_ratios[@]}"

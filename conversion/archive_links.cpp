@@ -170,6 +170,11 @@ void ArchiveLinks::follow(std::string_view href, XmlEvents& events)
     if (entry.empty() || !m_read.insert(entry).second) {
         return;
     }
+    if (m_reading.size() > kMaxLinkDepth) {
+        m_notices.push_back(Notice(entry, "it lies more than " + std::to_string(kMaxLinkDepth) +
+                                              " links away from the archive's document"));
+        return;
+    }
     m_reading.push_back(entry);
     read(entry, events);
     m_reading.pop_back();

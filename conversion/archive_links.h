@@ -15,10 +15,15 @@ namespace plexaroute {
 // same archive, resolved against the linking entry's folder ("%" escapes decoded, "." and ".."
 // resolved), never to anything outside the archive (a reference that leaves it, a path from the
 // root, any scheme). Each entry is read at most once per file, the linking document included, so a
-// cycle ends. A linked document that cannot be read is told as a notice, not a failure.
+// cycle ends. Linked documents are read inside the document that links to them, each with a reader
+// of its own, so a chain of links is followed kMaxLinkDepth links deep at most: memory stays bounded
+// whatever the archive holds. A linked document that cannot be read, or lies deeper, is told as a
+// notice, not a failure; either counts as read.
 class ArchiveLinks : public DocumentLinks
 {
 public:
+    static constexpr std::size_t kMaxLinkDepth = 16;
+
     // `document`, an archive entry, is the document whose links are followed.
     explicit ArchiveLinks(const InputSource& document);
 

@@ -9,11 +9,18 @@
 #include "row_spool.h"
 
 #include <new>
+#include <type_traits>
 
 namespace plexaroute {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
+
+// The placemark table's scanner reports to it as its own type, without a virtual call per event;
+// the table of points goes through the events' interface, which keeps a second scanner out of
+// this file (with both, the compiler inlines less into the placemark table's).
+template <typename Table>
+using ScannedAs = std::conditional_t<std::is_same_v<Table, PlacemarkTable>, PlacemarkTable, XmlEvents>;
 
 // Reads the document into `table`, then writes its header and the rows `rows` kept meanwhile.
 template <typename Table>
@@ -26,7 +33,7 @@ ConversionResult WriteRows(InputSource& input, ByteSink& output, const Conversio
         if (!input.entryName().empty()) {
             table.followLinks(&links);
         }
-        ConversionResult result = ReadDocument(input, table, progress, ParserFromEnvironment());
+        ConversionResult result = ReadDocumentAs<ScannedAs<Table>>(input, table, progress, ParserFromEnvironment());
         if (!result) {
             return result;
         }

@@ -42,15 +42,16 @@ void BlankRun::append(std::string_view blanks)
 
 void BlankRun::moveInFrontOf(std::string& value)
 {
-    std::string run(m_size, '\0');
-    for (std::size_t at = 0; at < run.size();) {
-        const ssize_t count = ::pread(m_file, run.data() + at, run.size() - at, static_cast<off_t>(at));
+    // The run is read straight into the room made for it at the front of `value`.
+    const std::size_t runSize = static_cast<std::size_t>(m_size);
+    value.insert(0, runSize, ' ');
+    for (std::size_t at = 0; at < runSize;) {
+        const ssize_t count = ::pread(m_file, value.data() + at, runSize - at, static_cast<off_t>(at));
         if (count <= 0 && !(count < 0 && errno == EINTR)) {
             FailTemporaryFile(count == 0 ? EIO : errno);
         }
         at += count > 0 ? static_cast<std::size_t>(count) : 0;
     }
-    value.insert(0, run);
     m_size = 0;
 }
 

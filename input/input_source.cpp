@@ -97,6 +97,25 @@ std::pair<int, std::uint64_t> OpenRegularFile(const std::string& path)
 
 std::size_t InputSource::read(std::span<char> buffer)
 {
+    const std::size_t filled = fill(buffer);
+    m_bytesRead += filled;
+    return filled;
+}
+
+std::span<const char> InputSource::readView(std::span<char> buffer)
+{
+    const std::span<const char> view = viewSome(buffer);
+    m_bytesRead += view.size();
+    return view;
+}
+
+std::span<const char> InputSource::viewSome(std::span<char> buffer)
+{
+    return buffer.first(fill(buffer));
+}
+
+std::size_t InputSource::fill(std::span<char> buffer)
+{
     std::size_t filled = 0;
     while (filled < buffer.size()) {
         const std::size_t count = readSome(buffer.subspan(filled));
@@ -105,7 +124,6 @@ std::size_t InputSource::read(std::span<char> buffer)
         }
         filled += count;
     }
-    m_bytesRead += filled;
     return filled;
 }
 

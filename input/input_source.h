@@ -36,6 +36,10 @@ public:
     // Fills `buffer` with the next bytes: all of it, fewer only at the end of the input (0 there).
     // Throws InputFailure when the input cannot be read.
     std::size_t read(std::span<char> buffer);
+    // The next bytes, at most as many as `buffer` holds and none only at the end of the input: where
+    // the source holds them already (read ahead), a view of them instead of a copy in `buffer`, valid
+    // until the next read, view or rewind of the source. Throws InputFailure as read does.
+    std::span<const char> readView(std::span<char> buffer);
     // Goes back to the first byte; throws InputFailure when the input cannot be read again.
     void rewind();
     // The bytes read since the start (or the last rewind), for progress.
@@ -51,9 +55,13 @@ public:
 protected:
     // Reads at least one byte into `buffer` unless the input has ended (then 0); throws InputFailure.
     virtual std::size_t readSome(std::span<char> buffer) = 0;
+    // readView for a source that holds its bytes already; by default they are read into `buffer`.
+    virtual std::span<const char> viewSome(std::span<char> buffer);
     virtual void rewindToStart() = 0;
 
 private:
+    std::size_t fill(std::span<char> buffer);
+
     std::uint64_t m_bytesRead = 0;
 };
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "kmz_source.h"
 
+#include "entry_reader.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -8,21 +10,11 @@
 #include <optional>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <zip.h>
 
 namespace plexaroute {
 namespace {
-
-constexpr std::string_view kEntryDamaged = "The archive's KML document is damaged: ";
-
-std::string ZipErrorText(int code)
-{
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    std::string text = zip_error_strerror(&error);
-    zip_error_fini(&error);
-    return text;
-}
 
 bool EndsInKml(std::string_view name)
 {
@@ -54,30 +46,45 @@ std::optional<std::uint64_t> FindKmlEntry(zip_t* archive)
     return anywhere;
 }
 
-// A descriptor of the same file with an offset of its own (a duplicate would share it), or -1.
-int ReopenDescriptor(int descriptor)
+// A descriptor of the same file with an offset of its own (a duplicate would share it), or -1 with
+// the reason in `failure`.
+int ReopenDescriptor(int descriptor, std::string& failure)
 {
-    return ::open(("/proc/self/fd/" + std::to_string(descriptor)).c_str(), O_RDONLY | O_CLOEXEC);
+    const std::string path = "/proc/self/fd/" + std::to_string(descriptor);
+    const int reopened = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int error = errno; // before anything else can change it
+    if (reopened < 0) {
+        failure = std::string("the archive cannot be opened again: ") + std::strerror(error);
+    }
+    return reopened;
 }
 
-// Opens the archive on `descriptor`, which libzip owns from then on; on failure closes it and `alsoClose`.
+// Opens the archive on `descriptor`, which libzip owns from then on (on failure it is closed).
 // Opened without libzip's consistency check (ZIP_CHECKCONS), which is stricter than every other ZIP
 // reader: it refuses bytes after the end record, data descriptors as a program writing into a pipe
 // leaves them, duplicate names, and any local header that differs from the central directory, even
 // that of another entry. The document's own entry is still checked as it is read (its checksum,
 // and its size against the declared one).
-zip_t* OpenArchive(int descriptor, int alsoClose)
+std::shared_ptr<zip_t> OpenArchive(int descriptor)
 {
     int code = 0;
     zip_t* archive = zip_fdopen(descriptor, ZIP_RDONLY, &code);
     if (!archive) {
         ::close(descriptor);
-        if (alsoClose >= 0) {
-            ::close(alsoClose);
-        }
         throw InputFailure("The archive is damaged or incomplete: " + ZipErrorText(code));
     }
-    return archive;
+    return {archive, zip_discard};
+}
+
+// What the central directory says of the entry at `index`.
+zip_stat_t EntryStatus(zip_t* archive, std::uint64_t index)
+{
+    zip_stat_t status;
+    zip_stat_init(&status);
+    if (zip_stat_index(archive, index, 0, &status) != 0 || !(status.valid & ZIP_STAT_SIZE)) {
+        throw InputFailure("The archive is damaged or incomplete: " + std::string(zip_strerror(archive)));
+    }
+    return status;
 }
 
 } // namespace
@@ -89,52 +96,12 @@ bool StartsLikeAnArchive(std::string_view start)
 }
 
 KmzEntrySource::KmzEntrySource(int archiveDescriptor)
-    : m_reopenable(ReopenDescriptor(archiveDescriptor)), m_archive(OpenArchive(archiveDescriptor, m_reopenable))
 {
-    openChosenEntry(FindKmlEntry(m_archive), "The archive holds no KML document");
-}
-
-KmzEntrySource::KmzEntrySource(int archiveDescriptor, const std::string& entryName)
-    : m_reopenable(ReopenDescriptor(archiveDescriptor)), m_archive(OpenArchive(archiveDescriptor, m_reopenable))
-{
-    const zip_int64_t index = zip_name_locate(m_archive, entryName.c_str(), ZIP_FL_ENC_RAW);
-    openChosenEntry(index < 0 ? std::nullopt : std::optional<std::uint64_t>(index), "the archive holds no such entry");
-}
-
-std::unique_ptr<InputSource> KmzEntrySource::openEntry(const std::string& name) const
-{
-    const int descriptor = m_reopenable < 0 ? -1 : ReopenDescriptor(m_reopenable);
-    if (descriptor < 0) {
-        throw InputFailure(std::string("The archive cannot be opened again: ") + std::strerror(errno));
-    }
-    return std::make_unique<KmzEntrySource>(descriptor, name);
-}
-
-void KmzEntrySource::openChosenEntry(std::optional<std::uint64_t> index, const char* missing)
-{
+    m_reopenable = ReopenDescriptor(archiveDescriptor, m_reopenFailure);
     try {
-        if (!index) {
-            throw InputFailure(missing);
-        }
-        m_index = *index;
-        const char* name = zip_get_name(m_archive, m_index, ZIP_FL_ENC_RAW);
-        m_name = name ? name : "";
-        zip_stat_t status;
-        zip_stat_init(&status);
-        if (zip_stat_index(m_archive, m_index, 0, &status) != 0 || !(status.valid & ZIP_STAT_SIZE)) {
-            throw InputFailure("The archive is damaged or incomplete: " + std::string(zip_strerror(m_archive)));
-        }
-        if ((status.valid & ZIP_STAT_ENCRYPTION_METHOD) && status.encryption_method != ZIP_EM_NONE) {
-            throw InputFailure("The archive's KML document is encrypted");
-        }
-        if ((status.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(status.comp_method, 0)) {
-            throw InputFailure("The archive's KML document is compressed with a method that cannot be read (method " +
-                               std::to_string(status.comp_method) + ")");
-        }
-        m_size = status.size;
-        openEntryData();
+        m_archive = OpenArchive(archiveDescriptor);
+        openChosenEntry(FindKmlEntry(m_archive.get()), "The archive holds no KML document");
     } catch (...) {
-        zip_discard(m_archive);
         if (m_reopenable >= 0) {
             ::close(m_reopenable);
         }
@@ -142,65 +109,66 @@ void KmzEntrySource::openChosenEntry(std::optional<std::uint64_t> index, const c
     }
 }
 
+KmzEntrySource::KmzEntrySource(std::shared_ptr<zip> archive, const std::string& name)
+    : m_archive(std::move(archive)), m_linkedArchive(m_archive)
+{
+    const zip_int64_t index = zip_name_locate(m_archive.get(), name.c_str(), ZIP_FL_ENC_RAW);
+    openChosenEntry(index < 0 ? std::nullopt : std::optional<std::uint64_t>(index), "the archive holds no such entry");
+}
+
+std::unique_ptr<InputSource> KmzEntrySource::openEntry(const std::string& name) const
+{
+    if (!m_linkedArchive) {
+        if (m_reopenable < 0) {
+            throw InputFailure(m_reopenFailure);
+        }
+        try {
+            m_linkedArchive = OpenArchive(std::exchange(m_reopenable, -1));
+        } catch (const InputFailure& failure) {
+            m_reopenFailure = failure.what();
+            throw;
+        }
+    }
+    return std::unique_ptr<InputSource>(new KmzEntrySource(m_linkedArchive, name));
+}
+
+void KmzEntrySource::openChosenEntry(std::optional<std::uint64_t> index, const char* missing)
+{
+    if (!index) {
+        throw InputFailure(missing);
+    }
+    m_index = *index;
+    const char* name = zip_get_name(m_archive.get(), m_index, ZIP_FL_ENC_RAW);
+    m_name = name ? name : "";
+    const zip_stat_t status = EntryStatus(m_archive.get(), m_index);
+    if ((status.valid & ZIP_STAT_ENCRYPTION_METHOD) && status.encryption_method != ZIP_EM_NONE) {
+        throw InputFailure("The archive's KML document is encrypted");
+    }
+    if ((status.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(status.comp_method, 0)) {
+        throw InputFailure("The archive's KML document is compressed with a method that cannot be read (method " +
+                           std::to_string(status.comp_method) + ")");
+    }
+    m_size = status.size;
+    m_reader = OpenEntryReader(m_archive.get(), m_index, status);
+}
+
 KmzEntrySource::~KmzEntrySource()
 {
-    if (m_entry) {
-        zip_fclose(m_entry);
-    }
-    zip_discard(m_archive);
+    m_reader.reset(); // before the archive it reads from
     if (m_reopenable >= 0) {
         ::close(m_reopenable);
     }
 }
 
-void KmzEntrySource::openEntryData()
-{
-    m_entry = zip_fopen_index(m_archive, m_index, 0);
-    if (!m_entry) {
-        throw InputFailure(std::string(kEntryDamaged) + zip_strerror(m_archive));
-    }
-    m_remaining = m_size;
-}
-
-// libzip checks the checksum only when the entry's data ends, and not the inflated size: so the
-// entry is read up to its declared size, then once more, where it must end.
 std::size_t KmzEntrySource::readSome(std::span<char> buffer)
 {
-    if (m_remaining == 0) {
-        char extra = 0;
-        const zip_int64_t count = zip_fread(m_entry, &extra, 1);
-        if (count < 0) {
-            throwReadFailure();
-        }
-        if (count > 0) {
-            throw InputFailure(std::string(kEntryDamaged) + "it inflates to more bytes than the archive declares");
-        }
-        return 0;
-    }
-    const zip_int64_t count = zip_fread(m_entry, buffer.data(),
-                                        static_cast<zip_uint64_t>(std::min<std::uint64_t>(buffer.size(), m_remaining)));
-    if (count < 0) {
-        throwReadFailure();
-    }
-    if (count == 0) {
-        throw InputFailure(std::string(kEntryDamaged) + "it inflates to fewer bytes than the archive declares");
-    }
-    m_remaining -= static_cast<std::uint64_t>(count);
-    return static_cast<std::size_t>(count);
-}
-
-void KmzEntrySource::throwReadFailure()
-{
-    const int code = zip_error_code_zip(zip_file_get_error(m_entry));
-    throw InputFailure(std::string(kEntryDamaged) +
-                       (code == ZIP_ER_CRC ? "its checksum does not match" : zip_file_strerror(m_entry)));
+    return m_reader->readSome(buffer);
 }
 
 void KmzEntrySource::rewindToStart()
 {
-    zip_fclose(m_entry);
-    m_entry = nullptr;
-    openEntryData();
+    m_reader.reset();
+    m_reader = OpenEntryReader(m_archive.get(), m_index, EntryStatus(m_archive.get(), m_index));
 }
 
 } // namespace plexaroute

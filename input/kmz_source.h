@@ -4,14 +4,16 @@
 #include "input_source.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 struct zip;
-struct zip_file;
 
 namespace plexaroute {
+
+class EntryReader;
 
 // True when `start`, the first bytes of an input, begins as a ZIP archive does (a local file header,
 // an empty archive's end record, or a spanned archive's marker), whatever the file is called.
@@ -30,8 +32,6 @@ class KmzEntrySource : public InputSource
 public:
     // Takes ownership of `archiveDescriptor`, a seekable descriptor of the whole archive.
     explicit KmzEntrySource(int archiveDescriptor);
-    // The entry of that exact name instead (a KML document another one links to).
-    KmzEntrySource(int archiveDescriptor, const std::string& entryName);
     ~KmzEntrySource() override;
     KmzEntrySource(const KmzEntrySource&) = delete;
     KmzEntrySource& operator=(const KmzEntrySource&) = delete;
@@ -39,8 +39,11 @@ public:
     // The size the archive declares for the document.
     std::uint64_t total() const override { return m_size; }
     std::string entryName() const override { return m_name; }
-    // Opens the archive again on a descriptor of its own, so that the entry is read independently
-    // of this one (and of the thread that may be reading this one).
+    // The entries of every call are read from one second opening of the archive, made at the first
+    // call on a descriptor of its own, so that they are read independently of this entry (and of the
+    // thread that may be reading it), and so that a document with many links reads the archive's
+    // directory twice, not once per link. The entries it gives, and what they open in turn, share
+    // that opening: they are to be read on the thread that opened them.
     std::unique_ptr<InputSource> openEntry(const std::string& name) const override;
 
 protected:
@@ -48,18 +51,21 @@ protected:
     void rewindToStart() override;
 
 private:
+    // The entry of that exact name in `archive`, which the caller has opened for linked entries.
+    KmzEntrySource(std::shared_ptr<zip> archive, const std::string& name);
+
     // Opens the entry at `index`; throws InputFailure with `missing` when there is none.
     void openChosenEntry(std::optional<std::uint64_t> index, const char* missing);
-    void openEntryData();
-    [[noreturn]] void throwReadFailure();
 
-    int m_reopenable = -1; // a descriptor of the same archive, to open it again (libzip closes its own)
-    zip* m_archive = nullptr;
+    std::shared_ptr<zip> m_archive;
+    // The second opening of the archive for openEntry, once made; the entries it gives hold it too.
+    mutable std::shared_ptr<zip> m_linkedArchive;
+    mutable int m_reopenable = -1;       // a descriptor of the same archive, to open it again (libzip closes its own)
+    mutable std::string m_reopenFailure; // why the archive cannot be opened again, once that is known
     std::string m_name;
-    zip_file* m_entry = nullptr;
+    std::unique_ptr<EntryReader> m_reader;
     std::uint64_t m_index = 0;
     std::uint64_t m_size = 0;
-    std::uint64_t m_remaining = 0;
 };
 
 } // namespace plexaroute

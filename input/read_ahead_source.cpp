@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "read_ahead_source.h"
 
-#include <cstring>
+#include <algorithm>
 
 namespace plexaroute {
 namespace {
@@ -43,14 +43,14 @@ void ReadAheadSource::readAhead()
 {
     for (;;) {
         Block block;
+        block.bytes = takeSpareBuffer();
         try {
-            block.bytes.resize(kBlockSize);
-            block.bytes.resize(m_inner->read(block.bytes));
+            block.size = m_inner->read({block.bytes.get(), kBlockSize});
         } catch (...) {
-            block.bytes.clear();
+            block.size = 0;
             block.failure = std::current_exception();
         }
-        const bool last = block.failure || block.bytes.size() < kBlockSize;
+        const bool last = block.failure || block.size < kBlockSize;
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [this] { return m_stopping || m_ready.size() < kBlocksAhead; });
         if (m_stopping) {
@@ -65,6 +65,19 @@ void ReadAheadSource::readAhead()
     }
 }
 
+std::unique_ptr<char[]> ReadAheadSource::takeSpareBuffer()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_spare.empty()) {
+            std::unique_ptr<char[]> spare = std::move(m_spare.back());
+            m_spare.pop_back();
+            return spare;
+        }
+    }
+    return std::make_unique_for_overwrite<char[]>(kBlockSize);
+}
+
 // False at the end of the input; rethrows a failure of the other source.
 bool ReadAheadSource::takeNextBlock()
 {
@@ -77,6 +90,9 @@ bool ReadAheadSource::takeNextBlock()
     {
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [this] { return !m_ready.empty(); });
+        if (m_current.bytes) {
+            m_spare.push_back(std::move(m_current.bytes));
+        }
         m_current = std::move(m_ready.front());
         m_ready.pop_front();
         m_ended = m_finished && m_ready.empty();
@@ -87,20 +103,32 @@ bool ReadAheadSource::takeNextBlock()
         m_ended = true;
         std::rethrow_exception(m_current.failure);
     }
-    return !m_current.bytes.empty();
+    return m_current.size > 0;
+}
+
+std::span<const char> ReadAheadSource::nextBytes(std::size_t most)
+{
+    while (m_at == m_current.size) {
+        if (!takeNextBlock()) {
+            return {};
+        }
+    }
+    const std::size_t count = std::min(most, m_current.size - m_at);
+    const std::span<const char> bytes(m_current.bytes.get() + m_at, count);
+    m_at += count;
+    return bytes;
 }
 
 std::size_t ReadAheadSource::readSome(std::span<char> buffer)
 {
-    while (m_at == m_current.bytes.size()) {
-        if (!takeNextBlock()) {
-            return 0;
-        }
-    }
-    const std::size_t count = std::min(buffer.size(), m_current.bytes.size() - m_at);
-    std::memcpy(buffer.data(), m_current.bytes.data() + m_at, count);
-    m_at += count;
-    return count;
+    const std::span<const char> bytes = nextBytes(buffer.size());
+    std::copy(bytes.begin(), bytes.end(), buffer.begin());
+    return bytes.size();
+}
+
+std::span<const char> ReadAheadSource::viewSome(std::span<char> buffer)
+{
+    return nextBytes(buffer.size());
 }
 
 void ReadAheadSource::rewindToStart()

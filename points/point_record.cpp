@@ -48,7 +48,7 @@ void PointRecord::reset(std::size_t placemarkNumber)
     description.clear();
     hasName = hasWhen = hasDescription = geometryRead = unreadable = false;
     parts = fieldCount = 0;
-    occurrences.clear();
+    occurrences.restart();
     unreadableText.clear();
     m_lastPart = m_lastPoint = 0;
     m_points.clear();

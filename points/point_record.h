@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "table_columns.h"
 #include "value_spool.h"
 
 #include <algorithm>
@@ -37,9 +38,9 @@ struct PointRecord
     std::size_t parts = 0;
     std::vector<std::string> fields; // by column after the fixed ones; the first fieldCount are in use
     std::size_t fieldCount = 0;
-    std::unordered_map<std::string, unsigned> occurrences; // of each field, by kind and name
-    std::string unnamedField, unnamedFieldValue;           // of the open Data without a name: its displayName and value
-    std::string longitude, latitude, altitude;             // of the open Model's Location
+    FieldOccurrences occurrences;                // of each field, by kind and name
+    std::string unnamedField, unnamedFieldValue; // of the open Data without a name: its displayName and value
+    std::string longitude, latitude, altitude;   // of the open Model's Location
     bool hasLongitude = false, hasLatitude = false, hasAltitude = false;
     bool unreadable = false; // a tuple cannot be read; only the first is kept
     std::string unreadableText;

@@ -65,7 +65,7 @@ void PointTable::openGeometry(const FeatureFrame& frame, bool)
     }
     if (type == GeometryType::Track) {
         m_record.startTrack();
-        m_trackArrays.clear();
+        m_trackArrays.restart();
     }
 }
 

@@ -28,7 +28,7 @@ inline constexpr std::array<std::string_view, 8> kPointHeaders = {"folder", "nam
 // written at its end, so memory is bounded by the largest placemark and the number of columns.
 // A document whose root element is `gpx` gives one row per waypoint, route point and track point
 // instead (gpx_points.cpp), named after its waypoint, route or track, with its own values as columns.
-class PointTable : public KmlFeatureReader<PointTable>
+class PointTable final : public KmlFeatureReader<PointTable>
 {
 public:
     PointTable(TableRowSink& rows, std::string_view delimiter);
@@ -89,8 +89,8 @@ private:
     bool m_gpxWaypoint = false;       // the open point is a wpt
     bool m_inPlacemark = false;
     std::size_t m_placemarks = 0;
-    std::string m_arrayName;                                 // of the open SimpleArrayData
-    std::unordered_map<std::string, unsigned> m_trackArrays; // of the open track, by name
+    std::string m_arrayName;        // of the open SimpleArrayData
+    FieldOccurrences m_trackArrays; // of the open track
 
     PointCells m_point; // of the row being written
     std::string m_row;

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config
-    libxml2-dev libzip-dev qt6-base-dev libcli11-dev libgtest-dev
+    libxml2-dev libzip-dev libisal-dev qt6-base-dev libcli11-dev libgtest-dev
     xvfb xauth imagemagick xml2 clang libclang-rt-14-dev
     fonts-liberation
     bc time zip

@@ -25,20 +25,25 @@ std::size_t SkipDigits(std::string_view text, std::size_t& at)
     return at - start;
 }
 
-// True when `text` is one decimal number: a sign, digits with at most one point, an exponent.
-bool IsDecimalNumber(std::string_view text)
+// Reads the decimal number that starts at `at` (a sign, digits with at most one point, an
+// exponent) and returns where it ends, npos when none starts there. Clears `plain` when
+// AppendPlainNumbers would write the number otherwise than it is written, so that a number is
+// checked and classed in one scan.
+std::size_t ScanNumber(std::string_view text, std::size_t at, bool& plain)
 {
-    std::size_t at = 0;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+    const char sign = at < text.size() ? text[at] : '\0';
+    if (sign == '+' || sign == '-') {
         ++at;
     }
-    std::size_t digits = SkipDigits(text, at);
+    const std::size_t integerStart = at;
+    const std::size_t integerDigits = SkipDigits(text, at);
+    std::size_t digits = integerDigits;
     if (at < text.size() && text[at] == '.') {
         ++at;
         digits += SkipDigits(text, at);
     }
     if (digits == 0) {
-        return false;
+        return std::string_view::npos;
     }
     if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
         ++at;
@@ -46,21 +51,104 @@ bool IsDecimalNumber(std::string_view text)
             ++at;
         }
         if (SkipDigits(text, at) == 0) {
-            return false;
+            return std::string_view::npos;
         }
     }
-    return at == text.size();
+    plain = plain && sign != '+' && integerDigits > 0 && !(integerDigits > 1 && text[integerStart] == '0');
+    return at;
 }
 
-// Whether AppendPlainNumbers would write `number` otherwise than it is written.
-bool IsPlain(std::string_view number)
+// Reads a number that ends at the end of `text`, before white space, or before a comma when
+// `commaEnds`; returns its end, npos when there is none.
+std::size_t ReadNumber(std::string_view text, std::size_t at, bool& plain, bool commaEnds)
 {
-    if (number[0] >= '1' && number[0] <= '9') {
-        return true; // the most common start, taken at once
+    const std::size_t end = ScanNumber(text, at, plain);
+    if (end == std::string_view::npos || end == text.size() || IsXmlBlank(text[end]) ||
+        (commaEnds && text[end] == ',')) {
+        return end;
     }
-    const std::size_t at = number[0] == '-' ? 1 : 0;
-    return number[0] != '+' && at < number.size() && number[at] != '.' &&
-           !(number[at] == '0' && at + 1 < number.size() && IsDigit(number[at + 1]));
+    return std::string_view::npos;
+}
+
+// A tuple's numbers as they stand in the text: where each starts and ends.
+struct TupleInText
+{
+    std::array<std::size_t, 3> starts{}, ends{};
+    std::size_t count = 0;
+
+    // Every number is one byte after the end of the one before it.
+    bool joinedByOneByte() const
+    {
+        for (std::size_t i = 1; i < count; ++i) {
+            if (starts[i] != ends[i - 1] + 1) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+// Appends a tuple of two or three numbers, read and checked in `text`, as Well-Known Text writes
+// it. Numbers joined by one separator, as most files write them, are copied at once, their
+// separators made spaces.
+bool AppendRead(std::string_view text, const TupleInText& tuple, CoordinateTuples& out)
+{
+    if (tuple.count < 2) {
+        return false;
+    }
+    if (out.count > 0) {
+        out.text.append(", ");
+    }
+    if (tuple.joinedByOneByte()) {
+        const std::size_t base = out.text.size();
+        out.text.append(text.substr(tuple.starts[0], tuple.ends[tuple.count - 1] - tuple.starts[0]));
+        for (std::size_t i = 0; i + 1 < tuple.count; ++i) {
+            out.text[base + tuple.ends[i] - tuple.starts[0]] = ' ';
+        }
+    } else {
+        for (std::size_t i = 0; i < tuple.count; ++i) {
+            out.text.append(i == 0 ? "" : " ").append(text.substr(tuple.starts[i], tuple.ends[i] - tuple.starts[i]));
+        }
+    }
+    ++out.count;
+    out.allHaveAltitude = out.allHaveAltitude && tuple.count == 3;
+    return true;
+}
+
+std::size_t SkipBlanks(std::string_view text, std::size_t at)
+{
+    while (at < text.size() && IsXmlBlank(text[at])) {
+        ++at;
+    }
+    return at;
+}
+
+// Reads the tuple of a `coordinates` text that starts at `at`; returns where it ends, npos when
+// it cannot be read.
+std::size_t ReadTuple(std::string_view text, std::size_t at, TupleInText& tuple, bool& plain)
+{
+    tuple.count = 0;
+    for (;;) {
+        const std::size_t end = ReadNumber(text, at, plain, true);
+        if (end == std::string_view::npos) {
+            return end;
+        }
+        tuple.starts[tuple.count] = at;
+        tuple.ends[tuple.count++] = end;
+        at = end;
+        if (at == text.size() || text[at] != ',') {
+            return at; // white space ends the tuple
+        }
+        ++at;
+        if (tuple.count == 3) {
+            // The comma after a third number is dropped; white space must follow it.
+            return at == text.size() || IsXmlBlank(text[at]) ? at : std::string_view::npos;
+        }
+        at = SkipBlanks(text, at); // white space after a comma continues the tuple
+        if (at == text.size()) {
+            return at;
+        }
+    }
 }
 
 void AppendPlainNumber(std::string_view number, std::string& out)
@@ -108,10 +196,9 @@ bool AppendTuple(std::span<const std::string_view> numbers, CoordinateTuples& ou
         return false;
     }
     for (const std::string_view number : numbers) {
-        if (!IsDecimalNumber(number)) {
+        if (ScanNumber(number, 0, out.plainNumbers) != number.size()) {
             return false;
         }
-        out.plainNumbers = out.plainNumbers && IsPlain(number);
     }
     if (out.count > 0) {
         out.text.append(", ");
@@ -129,74 +216,29 @@ bool AppendTuple(std::span<const std::string_view> numbers, CoordinateTuples& ou
 
 bool ReadCoordinates(std::string_view coordinates, CoordinateTuples& out)
 {
-    std::array<std::string_view, 3> numbers;
-    std::size_t count = 0;       // numbers of the tuple being read
-    bool afterComma = false;     // the tuple's last number was followed by a comma
-    bool needsSeparator = false; // a tuple just ended with a dropped comma: white space must follow
-    const auto endTuple = [&] {
-        const bool read = AppendTuple(std::span(numbers.data(), count), out);
-        count = 0;
-        afterComma = false;
-        return read;
-    };
-    for (std::size_t at = 0; at < coordinates.size();) {
-        const char c = coordinates[at];
-        if (IsXmlBlank(c)) {
-            ++at;
-            needsSeparator = false;
-            if (count > 0 && !afterComma && !endTuple()) {
-                return false;
-            }
-        } else if (needsSeparator) {
+    TupleInText tuple;
+    for (std::size_t at = SkipBlanks(coordinates, 0); at < coordinates.size(); at = SkipBlanks(coordinates, at)) {
+        at = ReadTuple(coordinates, at, tuple, out.plainNumbers);
+        if (at == std::string_view::npos || !AppendRead(coordinates, tuple, out)) {
             return false;
-        } else if (c == ',') {
-            ++at;
-            if (count == 0 || afterComma) {
-                return false;
-            }
-            afterComma = true;
-            if (count == 3) {
-                needsSeparator = true;
-                if (!endTuple()) {
-                    return false;
-                }
-            }
-        } else {
-            std::size_t end = at;
-            while (end < coordinates.size() && !IsXmlBlank(coordinates[end]) && coordinates[end] != ',') {
-                ++end;
-            }
-            if (count == 3) {
-                return false;
-            }
-            numbers[count++] = coordinates.substr(at, end - at);
-            afterComma = false;
-            at = end;
         }
     }
-    return count == 0 || endTuple();
+    return true;
 }
 
 bool ReadTrackCoordinate(std::string_view coord, CoordinateTuples& out)
 {
-    std::array<std::string_view, 3> numbers;
-    std::size_t count = 0;
-    for (std::size_t at = 0; at < coord.size();) {
-        if (IsXmlBlank(coord[at])) {
-            ++at;
-            continue;
-        }
-        std::size_t end = at;
-        while (end < coord.size() && !IsXmlBlank(coord[end])) {
-            ++end;
-        }
-        if (count == 3) {
+    TupleInText tuple;
+    for (std::size_t at = SkipBlanks(coord, 0); at < coord.size(); at = SkipBlanks(coord, at)) {
+        const std::size_t end = ReadNumber(coord, at, out.plainNumbers, false);
+        if (end == std::string_view::npos || tuple.count == 3) {
             return false;
         }
-        numbers[count++] = coord.substr(at, end - at);
+        tuple.starts[tuple.count] = at;
+        tuple.ends[tuple.count++] = end;
         at = end;
     }
-    return AppendTuple(std::span(numbers.data(), count), out);
+    return AppendRead(coord, tuple, out);
 }
 
 void AppendPlainNumbers(std::string_view numbers, std::string& out)

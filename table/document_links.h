@@ -46,8 +46,14 @@ public:
     {
         m_open.emplace_back();
         m_open.back().link = localName == "NetworkLink";
+        m_pathKnown = false;
     }
     Container& innermost() { return m_open.back(); }
+    void nameInnermost(std::string_view name)
+    {
+        m_open.back().name = name;
+        m_pathKnown = false;
+    }
     // Closes the innermost container; a NetworkLink's document is reported to `events` through
     // `links` first, inside the link's folder.
     void close(DocumentLinks* links, XmlEvents& events)
@@ -57,23 +63,35 @@ public:
             links->follow(href, events);
         }
         m_open.pop_back();
+        m_pathKnown = false;
     }
-    void clear() { m_open.clear(); }
+    void clear()
+    {
+        m_open.clear();
+        m_pathKnown = false;
+    }
 
     // The names of the open containers that have one, joined by " / ".
-    std::string folderPath() const
+    const std::string& folderPath()
     {
-        std::string path;
-        for (const Container& container : m_open) {
-            if (!container.name.empty()) {
-                path.append(path.empty() ? "" : " / ").append(container.name);
+        if (!m_pathKnown) {
+            m_path.clear();
+            for (const Container& container : m_open) {
+                if (!container.name.empty()) {
+                    m_path.append(m_path.empty() ? "" : " / ").append(container.name);
+                }
             }
+            m_pathKnown = true;
         }
-        return path;
+        return m_path;
     }
 
 private:
     std::vector<Container> m_open;
+    // Their names joined, as rows give them; made again only after a container opens, closes or
+    // gets its name, not for every row.
+    std::string m_path;
+    bool m_pathKnown = false;
 };
 
 // Follows the elements of a document to tell whether the one being read is inside an `Update`

@@ -153,100 +153,10 @@ public:
     void readDescriptionFields(bool read) { m_descriptionFields = read; }
 
     void startElement(std::string_view prefix, std::string_view localName,
-                      std::span<const XmlAttribute> attributes) override
-    {
-        const FeatureFrame parent = m_frames.empty() ? FeatureFrame{}.child(FeatureRole::Root) : m_frames.back();
-        m_updateScope.startElement(localName);
-        FeatureFrame frame;
-        std::uint32_t record = kNoRecord;
-        if (m_updateScope.inside()) {
-            // frame stays an Other outside every placemark
-        } else if (parent.role == FeatureRole::Markup ||
-                   (parent.role == FeatureRole::Capture && parent.capture == FeatureCapture::Description)) {
-            frame = parent.child(FeatureRole::Markup);
-            frame.captureStart = m_capture.size();
-            AppendStartTag(m_capture, prefix, localName, attributes);
-            frame.tagLength = static_cast<std::uint32_t>(m_capture.size() - frame.captureStart);
-            m_frames.push_back(frame);
-            return;
-        } else if (localName == "Placemark" && (record = form().startPlacemark(attributes)) != kNoRecord) {
-            frame.role = FeatureRole::Placemark;
-            frame.record = record;
-        } else if (DocumentContainers::Opens(localName)) {
-            m_containers.open(localName);
-            frame = parent.child(FeatureRole::Container);
-        } else {
-            frame = childFrame(parent, localName, attributes);
-        }
-        frame.captureStart = m_capture.size();
-        m_frames.push_back(frame);
-    }
-
-    void endElement() override
-    {
-        const FeatureFrame frame = m_frames.back();
-        m_frames.pop_back();
-        m_updateScope.endElement();
-        switch (frame.role) {
-        case FeatureRole::Markup:
-            AppendEndTag(m_capture, frame.captureStart, frame.tagLength);
-            break;
-        case FeatureRole::Capture: {
-            const std::string_view value = std::string_view(m_capture).substr(frame.captureStart);
-            if (frame.capture < FeatureCapture::FieldValue) {
-                form().endCapture(frame, value);
-            } else {
-                endSharedCapture(frame, value);
-            }
-            m_capture.resize(frame.captureStart);
-            break;
-        }
-        case FeatureRole::Data:
-            if (frame.column == FeatureFrame::kNamedAtItsEnd) {
-                auto& record = form().record(frame.record);
-                record.field(m_columns.fieldColumn('D', record.unnamedField, record.occurrences))
-                    .swap(record.unnamedFieldValue);
-            }
-            break;
-        case FeatureRole::Geometry:
-            form().closeGeometry(frame, m_frames.back().role == FeatureRole::Placemark);
-            break;
-        case FeatureRole::Location:
-            form().endLocation(frame);
-            break;
-        case FeatureRole::Container:
-            m_containers.close(m_links, *this);
-            break;
-        case FeatureRole::Placemark:
-            form().endPlacemark(frame.record);
-            break;
-        case FeatureRole::StylePair:
-        case FeatureRole::Array:
-            form().endOther(frame);
-            break;
-        case FeatureRole::Gpx:
-            form().endGpxElement();
-            break;
-        default:
-            break;
-        }
-    }
-
-    void text(std::string_view piece) override
-    {
-        // Capture and Markup are the last roles: one comparison passes over every other element's text.
-        if (m_frames.empty() || m_frames.back().role < FeatureRole::Capture) {
-            return;
-        }
-        if (m_frames.back().role == FeatureRole::Capture) {
-            m_capture.append(piece);
-        } else if (m_frames.back().role == FeatureRole::Markup) {
-            AppendEscapedText(m_capture, piece);
-        } else {
-            form().gpxText(piece);
-        }
-    }
-    void cdata(std::string_view piece, bool) override { text(piece); }
+                      std::span<const XmlAttribute> attributes) override;
+    void endElement() override;
+    void text(std::string_view piece) override;
+    void cdata(std::string_view piece, bool) override { KmlFeatureReader::text(piece); }
     void comment(std::string_view) override {}
     void processingInstruction(std::string_view, std::string_view) override {}
 
@@ -443,7 +353,7 @@ private:
             (frame.column == FeatureFrame::kNamedAtItsEnd ? record.unnamedFieldValue : record.field(frame.column)) =
                 TrimXmlBlanks(value);
         } else if (frame.capture == FeatureCapture::ContainerName) {
-            m_containers.innermost().name = TrimXmlBlanks(value);
+            m_containers.nameInnermost(TrimXmlBlanks(value));
         } else {
             m_containers.innermost().href = TrimXmlBlanks(value);
         }
@@ -454,6 +364,102 @@ private:
     UpdateScope m_updateScope;
     std::vector<DescriptionField> m_fieldsRead; // of the last description, kept for its memory
 };
+
+template <class Form>
+void KmlFeatureReader<Form>::startElement(std::string_view prefix, std::string_view localName,
+                                          std::span<const XmlAttribute> attributes)
+{
+    const FeatureFrame parent = m_frames.empty() ? FeatureFrame{}.child(FeatureRole::Root) : m_frames.back();
+    m_updateScope.startElement(localName);
+    FeatureFrame frame;
+    std::uint32_t record = kNoRecord;
+    if (m_updateScope.inside()) {
+        // frame stays an Other outside every placemark
+    } else if (parent.role == FeatureRole::Markup ||
+               (parent.role == FeatureRole::Capture && parent.capture == FeatureCapture::Description)) {
+        frame = parent.child(FeatureRole::Markup);
+        frame.captureStart = m_capture.size();
+        AppendStartTag(m_capture, prefix, localName, attributes);
+        frame.tagLength = static_cast<std::uint32_t>(m_capture.size() - frame.captureStart);
+        m_frames.push_back(frame);
+        return;
+    } else if (localName == "Placemark" && (record = form().startPlacemark(attributes)) != kNoRecord) {
+        frame.role = FeatureRole::Placemark;
+        frame.record = record;
+    } else if (DocumentContainers::Opens(localName)) {
+        m_containers.open(localName);
+        frame = parent.child(FeatureRole::Container);
+    } else {
+        frame = childFrame(parent, localName, attributes);
+    }
+    frame.captureStart = m_capture.size();
+    m_frames.push_back(frame);
+}
+
+template <class Form> void KmlFeatureReader<Form>::endElement()
+{
+    const FeatureFrame frame = m_frames.back();
+    m_frames.pop_back();
+    m_updateScope.endElement();
+    switch (frame.role) {
+    case FeatureRole::Markup:
+        AppendEndTag(m_capture, frame.captureStart, frame.tagLength);
+        break;
+    case FeatureRole::Capture: {
+        const std::string_view value = std::string_view(m_capture).substr(frame.captureStart);
+        if (frame.capture < FeatureCapture::FieldValue) {
+            form().endCapture(frame, value);
+        } else {
+            endSharedCapture(frame, value);
+        }
+        m_capture.resize(frame.captureStart);
+        break;
+    }
+    case FeatureRole::Data:
+        if (frame.column == FeatureFrame::kNamedAtItsEnd) {
+            auto& record = form().record(frame.record);
+            record.field(m_columns.fieldColumn('D', record.unnamedField, record.occurrences))
+                .swap(record.unnamedFieldValue);
+        }
+        break;
+    case FeatureRole::Geometry:
+        form().closeGeometry(frame, m_frames.back().role == FeatureRole::Placemark);
+        break;
+    case FeatureRole::Location:
+        form().endLocation(frame);
+        break;
+    case FeatureRole::Container:
+        m_containers.close(m_links, *this);
+        break;
+    case FeatureRole::Placemark:
+        form().endPlacemark(frame.record);
+        break;
+    case FeatureRole::StylePair:
+    case FeatureRole::Array:
+        form().endOther(frame);
+        break;
+    case FeatureRole::Gpx:
+        form().endGpxElement();
+        break;
+    default:
+        break;
+    }
+}
+
+template <class Form> void KmlFeatureReader<Form>::text(std::string_view piece)
+{
+    // Capture and Markup are the last roles: one comparison passes over every other element's text.
+    if (m_frames.empty() || m_frames.back().role < FeatureRole::Capture) {
+        return;
+    }
+    if (m_frames.back().role == FeatureRole::Capture) {
+        m_capture.append(piece);
+    } else if (m_frames.back().role == FeatureRole::Markup) {
+        AppendEscapedText(m_capture, piece);
+    } else {
+        form().gpxText(piece);
+    }
+}
 
 // Tells a table form what the elements of a GPX document (1.0 or 1.1, in any namespace or none) are:
 // the waypoints (`wpt`), the routes and tracks (`rte`, `trk`: their owners) with their route points

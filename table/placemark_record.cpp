@@ -58,7 +58,7 @@ void PlacemarkRecord::reset(std::size_t placemarkNumber)
         fields[i].clear();
     }
     fieldCount = 0;
-    occurrences.clear();
+    occurrences.restart();
 }
 
 void PlacemarkRecord::clearLocation()

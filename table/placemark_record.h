@@ -3,12 +3,12 @@
 
 #include "geometry_wkt.h"
 #include "style_table.h"
+#include "table_columns.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace plexaroute {
@@ -42,8 +42,8 @@ struct PlacemarkRecord
     std::string unreadableText;
     std::vector<std::string> fields; // by column after the fixed ones; the first fieldCount are in use
     std::size_t fieldCount = 0;
-    std::unordered_map<std::string, unsigned> occurrences; // of each field, by kind and name
-    std::string unnamedField, unnamedFieldValue;           // of the open Data without a name: its displayName and value
+    FieldOccurrences occurrences;                // of each field, by kind and name
+    std::string unnamedField, unnamedFieldValue; // of the open Data without a name: its displayName and value
 
     // Empties the record for the placemark numbered `placemarkNumber`.
     void reset(std::size_t placemarkNumber);

@@ -39,7 +39,7 @@ extern template class GpxReader<PlacemarkTable>;
 // start tags; the header is known only after the last event. Memory is bounded by the largest
 // placemark and the number of distinct fields. A folder's name is read where KML puts it, before
 // the folder's features: a name written after a placemark is not in that placemark's folder path.
-class PlacemarkTable : public KmlFeatureReader<PlacemarkTable>
+class PlacemarkTable final : public KmlFeatureReader<PlacemarkTable>
 {
 public:
     PlacemarkTable(TableRowSink& rows, std::string_view delimiter);
@@ -115,7 +115,8 @@ private:
     std::vector<std::string> m_gpxLines; // of the open owner: the tuples of its route, or of each track segment
 };
 
-// Read in placemark_table.cpp, where the table's own parts can be inlined into it.
+// Read in placemark_table.cpp only, where the table's own parts are inlined into it; the scanner that
+// reports to the table calls it there, and stays small enough to be inlined itself.
 extern template class KmlFeatureReader<PlacemarkTable>;
 
 } // namespace plexaroute

@@ -147,10 +147,10 @@ std::string RowWriter::headerRow(std::span<const std::string> headers) const
 
 void RowWriter::appendField(std::string& row, std::size_t column, std::string_view value) const
 {
-    row.append(column == 0 ? "" : m_fields.delimiter());
-    if (!value.empty()) {
-        m_fields.appendField(row, value);
+    if (column > 0) {
+        m_fields.appendDelimiter(row);
     }
+    m_fields.appendField(row, value);
 }
 
 void RowWriter::countUnreadable(const PlacemarkRecord& record)

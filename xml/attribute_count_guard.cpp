@@ -1,170 +1,224 @@
 // SPDX-License-Identifier: MIT
 #include "attribute_count_guard.h"
 
+#include "xml_library.h"
+
 #include <algorithm>
 #include <array>
-#include <cstring>
+#include <cctype>
+#include <new>
+#include <optional>
+#include <utility>
 
 namespace plexaroute {
 namespace {
 
-constexpr std::uint32_t Last(std::string_view bytes)
+// libxml2 tells UTF-16 and UCS-4 from the first four bytes of a document.
+constexpr std::size_t kDetectionBytes = 4;
+
+constexpr int kMaxUndecoded = 64 * 1024;
+
+// The names under which the C library's decoders read UCS-4 big-endian, as libxml2 does from a
+// document's first bytes: a declaration naming one of them changes nothing.
+bool NamesUcs4BigEndian(std::string_view name)
 {
-    std::uint32_t value = 0;
-    for (const char c : bytes) {
-        value = value << 8 | static_cast<unsigned char>(c);
-    }
-    return value;
+    constexpr std::array<std::string_view, 5> kNames = {"UCS-4", "UCS4", "ISO-10646-UCS-4", "UCS-4BE", "UTF-32BE"};
+    return std::any_of(kNames.begin(), kNames.end(), [name](std::string_view known) {
+        return std::equal(name.begin(), name.end(), known.begin(), known.end(),
+                          [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; });
+    });
 }
 
-constexpr std::uint32_t kMask2 = 0xFFFF;
-constexpr std::uint32_t kMask3 = 0xFFFFFF;
+void IgnoreError(void*, xmlErrorPtr) {}
 
-using Stops = std::array<bool, 256>;
-
-constexpr Stops StopsAt(std::string_view bytes)
+struct HandlerClose
 {
-    Stops stops{};
-    for (const char c : bytes) {
-        stops[static_cast<unsigned char>(c)] = true;
-    }
-    return stops;
-}
+    void operator()(xmlCharEncodingHandler* handler) const { xmlCharEncCloseFunc(handler); }
+};
+using HandlerPtr = std::unique_ptr<xmlCharEncodingHandler, HandlerClose>;
 
-constexpr Stops kStartTagStops = StopsAt("=\"'>");
-
-// The first of `stops` from `at` on, or `end`.
-const char* SkipTo(const char* at, const char* end, const Stops& stops)
+struct BufferFree
 {
-    while (at < end && !stops[static_cast<unsigned char>(*at)]) {
-        ++at;
+    void operator()(xmlBuffer* buffer) const { xmlBufferFree(buffer); }
+};
+using BufferPtr = std::unique_ptr<xmlBuffer, BufferFree>;
+
+BufferPtr NewBuffer()
+{
+    BufferPtr buffer(xmlBufferCreate());
+    if (!buffer) {
+        throw std::bad_alloc();
     }
-    return at;
+    return buffer;
 }
 
 } // namespace
 
+// libxml2's own decoder for an encoding, given the bytes in pieces: a character split between two
+// pieces waits for the rest, and a stateful encoding (UTF-7, ISO-2022-JP) keeps its state.
+class GuardDecoder
+{
+public:
+    explicit GuardDecoder(xmlCharEncodingHandler* handler) : m_handler(handler), m_in(NewBuffer()), m_out(NewBuffer())
+    {
+    }
+
+    const xmlCharEncodingHandler* handler() const { return m_handler.get(); }
+
+    // Decodes `bytes`, after what was left over from before, into UTF-8 `text`, valid until the next
+    // call. False when bytes the encoding does not allow stop it; `text` is what came before them,
+    // and libxml2, decoding the same bytes, reads no further either.
+    bool decode(std::string_view bytes, std::string_view& text)
+    {
+        xmlBufferEmpty(m_out.get());
+        if (xmlBufferAdd(m_in.get(), reinterpret_cast<const xmlChar*>(bytes.data()), static_cast<int>(bytes.size())) !=
+            0) {
+            throw std::bad_alloc();
+        }
+        // The reader reports libxml2's own decoding errors; these would be the same ones, earlier.
+        ThreadErrorRoute silence(nullptr, IgnoreError);
+        bool allowed = true;
+        for (int left = xmlBufferLength(m_in.get()); left > 0;) {
+            allowed = xmlCharEncInFunc(m_handler.get(), m_out.get(), m_in.get()) != -2;
+            const int before = std::exchange(left, xmlBufferLength(m_in.get()));
+            if (!allowed || left == before) {
+                break;
+            }
+        }
+        text = {reinterpret_cast<const char*>(xmlBufferContent(m_out.get())),
+                static_cast<std::size_t>(xmlBufferLength(m_out.get()))};
+        // No character of any encoding takes this many bytes: a decoder that keeps them has stopped,
+        // as libxml2's own then has.
+        return allowed && xmlBufferLength(m_in.get()) < kMaxUndecoded;
+    }
+
+private:
+    HandlerPtr m_handler;
+    BufferPtr m_in;
+    BufferPtr m_out;
+};
+
+AttributeCountGuard::AttributeCountGuard() = default;
+AttributeCountGuard::~AttributeCountGuard() = default;
+
 bool AttributeCountGuard::scan(std::string_view bytes)
 {
-    const char* const end = bytes.data() + bytes.size();
-    for (const char* at = bytes.data(); at < end && !m_tooMany;) {
-        switch (m_state) {
-        case State::Content:
-        case State::Value:
-        case State::EndTag: {
-            const char wanted = m_state == State::Content ? '<' : m_state == State::Value ? m_quote : '>';
-            const char* found = static_cast<const char*>(std::memchr(at, wanted, static_cast<std::size_t>(end - at)));
-            if (!found) {
-                return true;
-            }
-            at = found + 1;
-            m_lastBytes = static_cast<unsigned char>(wanted);
-            m_state = m_state == State::Content ? State::Open
-                      : m_state == State::Value ? State::StartTag
-                                                : State::Content;
-            break;
+    if (m_reading == Reading::Undecided) {
+        const std::size_t taken = std::min(kDetectionBytes - m_firstBytes.size(), bytes.size());
+        m_firstBytes.append(bytes.substr(0, taken));
+        bytes.remove_prefix(taken);
+        if (m_firstBytes.size() < kDetectionBytes) {
+            return true;
         }
-        case State::StartTag:
-            at = skipStartTag(at, end);
-            break;
-        case State::Comment:
-        case State::ProcessingInstruction:
-        case State::Cdata:
-            at = skipToClosingBracket(at, end);
-            break;
-        default:
-            if (*at != '\0') {
-                step(*at);
-            }
-            ++at;
+        if (!decideFromFirstBytes() || !scan(m_firstBytes)) {
+            return false;
         }
     }
-    return !m_tooMany;
-}
-
-const char* AttributeCountGuard::skipStartTag(const char* at, const char* end)
-{
-    for (at = SkipTo(at, end, kStartTagStops); at < end; at = SkipTo(at + 1, end, kStartTagStops)) {
-        const char c = *at;
-        if (c == '=') {
-            if (++m_attributes > kMaxAttributes) {
-                m_tooMany = true;
-                return end;
-            }
-            continue;
-        }
-        m_quote = c;
-        m_state = c == '>' ? State::Content : State::Value;
-        return at + 1;
-    }
-    return end;
-}
-
-// Each of these ends at a '>', after bytes that step() tells apart: it is given the bytes before
-// each '>' (enough for the three characters of "-->" in UTF-32) and the last bytes of the run.
-const char* AttributeCountGuard::skipToClosingBracket(const char* at, const char* end)
-{
-    constexpr std::ptrdiff_t kTail = 12;
-    const State inside = m_state;
-    while (at < end && m_state == inside) {
-        const char* found = static_cast<const char*>(std::memchr(at, '>', static_cast<std::size_t>(end - at)));
-        const char* stop = found ? found + 1 : end;
-        for (const char* byte = std::max(at, stop - kTail); byte < stop; ++byte) {
-            if (*byte != '\0') {
-                step(*byte);
-            }
-        }
-        at = stop;
-    }
-    return at;
-}
-
-void AttributeCountGuard::step(char c)
-{
-    m_lastBytes = m_lastBytes << 8 | static_cast<unsigned char>(c);
-    switch (m_state) {
-    case State::Open:
-        m_state = c == '!'   ? State::Bang
-                  : c == '?' ? State::ProcessingInstruction
-                  : c == '/' ? State::EndTag
-                             : State::StartTag;
-        m_attributes = 0;
-        break;
-    case State::Bang:
-        m_state = c == '-' ? State::Comment : c == '[' ? State::Cdata : State::DocumentType;
-        m_inDocumentType = m_state == State::DocumentType;
-        m_subsetDepth = 0;
-        break;
-    case State::Comment:
-        m_state = (m_lastBytes & kMask3) == Last("-->") ? outside() : State::Comment;
-        break;
-    case State::ProcessingInstruction:
-        m_state = (m_lastBytes & kMask2) == Last("?>") ? outside() : State::ProcessingInstruction;
-        break;
-    case State::Cdata:
-        m_state = (m_lastBytes & kMask3) == Last("]]>") ? State::Content : State::Cdata;
-        break;
-    case State::DocumentType:
-        if (c == '"' || c == '\'') {
-            m_quote = c;
-            m_state = State::DocumentTypeValue;
-        } else if (m_lastBytes == Last("<!--")) {
-            m_state = State::Comment;
-        } else if ((m_lastBytes & kMask2) == Last("<?")) {
-            m_state = State::ProcessingInstruction;
-        } else if (c == '[' || c == ']') {
-            m_subsetDepth += c == '[' ? 1 : -1;
-        } else if (c == '>' && m_subsetDepth <= 0) {
-            m_state = State::Content;
-            m_inDocumentType = false;
-        }
-        break;
-    case State::DocumentTypeValue:
-        m_state = c == m_quote ? State::DocumentType : State::DocumentTypeValue;
-        break;
+    switch (m_reading) {
+    case Reading::Bytes:
+        return scanBytes(bytes);
+    case Reading::Decoded:
+        return scanDecoded(bytes);
     default:
-        break;
+        return true;
     }
+}
+
+bool AttributeCountGuard::decideFromFirstBytes()
+{
+    m_detected = xmlDetectCharEncoding(reinterpret_cast<const unsigned char*>(m_firstBytes.data()), kDetectionBytes);
+    switch (m_detected) {
+    case XML_CHAR_ENCODING_EBCDIC:
+        return refuse("The document is in EBCDIC, which is not read\n");
+    case XML_CHAR_ENCODING_UTF16LE:
+    case XML_CHAR_ENCODING_UTF16BE:
+    case XML_CHAR_ENCODING_UCS4LE:
+    case XML_CHAR_ENCODING_UCS4BE:
+    case XML_CHAR_ENCODING_UCS4_2143:
+    case XML_CHAR_ENCODING_UCS4_3412:
+        if (xmlCharEncodingHandler* handler = xmlGetCharEncodingHandler(m_detected)) {
+            m_decoder = std::make_unique<GuardDecoder>(handler);
+            m_reading = Reading::Decoded;
+        } else {
+            m_reading = Reading::Ignored;
+        }
+        return true;
+    default:
+        m_reading = Reading::Bytes;
+        return true;
+    }
+}
+
+bool AttributeCountGuard::scanBytes(std::string_view bytes)
+{
+    if (!m_declaration.finished()) {
+        if (const std::optional<std::size_t> end = m_declaration.feed(bytes)) {
+            return count(bytes.substr(0, *end)) && switchToDeclared(bytes.substr(*end));
+        }
+    }
+    return count(bytes);
+}
+
+bool AttributeCountGuard::switchToDeclared(std::string_view rest)
+{
+    const std::string& name = m_declaration.name();
+    if (IsAsciiTransparent(name) || KeepsDecoder(name)) {
+        return count(rest);
+    }
+    xmlCharEncodingHandler* handler = xmlFindCharEncodingHandler(name.c_str());
+    if (!handler) {
+        m_reading = Reading::Ignored; // libxml2 stops at the name
+        return true;
+    }
+    m_decoder = std::make_unique<GuardDecoder>(handler);
+    m_reading = Reading::Decoded;
+    return scanDecoded(rest);
+}
+
+bool AttributeCountGuard::scanDecoded(std::string_view bytes)
+{
+    std::string_view text;
+    const bool allowed = m_decoder->decode(bytes, text);
+    // Only a document decoded from its first bytes on is still reading its declaration here.
+    if (!m_declaration.finished() && m_declaration.feed(text) && !declarationAgrees()) {
+        return refuse("The encoding declaration (" + m_declaration.name() +
+                      ") contradicts the document's first bytes (" + m_decoder->handler()->name + ")\n");
+    }
+    if (!count(text)) {
+        return false;
+    }
+    if (!allowed) {
+        m_reading = Reading::Ignored;
+    }
+    return true;
+}
+
+// libxml2 keeps decoding as it did from the first bytes only for a name it passes over or that
+// gives it the very decoder it has: any other makes it switch decoders at a point the bytes it has
+// already decoded decide.
+bool AttributeCountGuard::declarationAgrees() const
+{
+    const std::string& name = m_declaration.name();
+    if (KeepsDecoder(name)) {
+        return true;
+    }
+    if (m_detected == XML_CHAR_ENCODING_UCS4BE) {
+        return NamesUcs4BigEndian(name);
+    }
+    const HandlerPtr named(xmlFindCharEncodingHandler(name.c_str()));
+    return named && named.get() == m_decoder->handler();
+}
+
+bool AttributeCountGuard::count(std::string_view text)
+{
+    return m_counter.scan(text) ||
+           refuse("An element has more than " + std::to_string(kMaxAttributes) + " attributes\n");
+}
+
+bool AttributeCountGuard::refuse(std::string reason)
+{
+    m_refusal = std::move(reason);
+    return false;
 }
 
 } // namespace plexaroute

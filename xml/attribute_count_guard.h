@@ -1,58 +1,68 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <cstdint>
+#include "attribute_counter.h"
+#include "encoding_declaration.h"
+
+#include <libxml/encoding.h>
+#include <memory>
+#include <string>
 #include <string_view>
 
 namespace plexaroute {
 
-// The most attributes one element may have in a document that libxml2 reads. libxml2 2.9 compares
-// each attribute of an element with every one before it, so an element with a million attributes
-// takes hours; no real file comes near this many.
-inline constexpr std::size_t kMaxAttributes = 50000;
+class GuardDecoder;
 
-// Follows the bytes of a document on their way to libxml2 and counts the attributes of each start
-// tag, so that an element with too many is refused before libxml2 has read all of them. It knows
-// enough of XML to skip comments, processing instructions, CDATA sections, end tags, quoted values
-// and the document type declaration; it reads the bytes as ASCII and passes over NUL bytes, which
-// fits every encoding whose markup characters are ASCII bytes, UTF-16 and UTF-32 included.
+// Follows the bytes of a document on their way to libxml2 and refuses an element with more than
+// kMaxAttributes attributes before libxml2 has read all of them. It reads the bytes as libxml2 will:
+// in the encoding their first bytes show (UTF-16, UCS-4), else as ASCII up to the end of the name
+// in the encoding declaration and in the declared encoding after it. Bytes of an encoding whose
+// characters below 0x80 are not always single ASCII bytes (UTF-16, Shift_JIS, UTF-7, ISO-2022-JP)
+// are decoded with libxml2's own decoder for it first, so no byte of another character is ever
+// taken for markup. It refuses what it could not follow: EBCDIC detected from the first bytes
+// (libxml2 then picks its decoder by a name it reads in them), and a declaration that makes libxml2
+// change its decoder part-way through bytes it has already decoded.
 class AttributeCountGuard
 {
 public:
-    // False once a start tag in the bytes seen so far has more than kMaxAttributes attributes; then
-    // it must not be called again.
+    AttributeCountGuard();
+    ~AttributeCountGuard();
+    AttributeCountGuard(const AttributeCountGuard&) = delete;
+    AttributeCountGuard& operator=(const AttributeCountGuard&) = delete;
+
+    // False once the bytes seen so far are refused, for the reason refusal() gives; then it must not
+    // be called again.
     bool scan(std::string_view bytes);
 
+    // Why the bytes were refused, as one line.
+    const std::string& refusal() const { return m_refusal; }
+
 private:
-    enum class State
+    enum class Reading
     {
-        Content,
-        Open, // after "<"
-        Bang, // after "<!"
-        StartTag,
-        Value, // a quoted value in a start tag
-        EndTag,
-        Comment,
-        ProcessingInstruction,
-        Cdata,
-        DocumentType,
-        DocumentTypeValue
+        Undecided, // fewer than the four bytes that tell UTF-16 and UCS-4 apart
+        Bytes,
+        Decoded,
+        Ignored // libxml2 has no decoder for them either, and reads no further
     };
 
-    // The states most bytes are in, taken a run at a time; the others a byte at a time by step().
-    const char* skipStartTag(const char* at, const char* end);
-    const char* skipToClosingBracket(const char* at, const char* end);
-    void step(char c);
-    // Where a comment or processing instruction ends: the document type declaration or content.
-    State outside() const { return m_inDocumentType ? State::DocumentType : State::Content; }
+    bool decideFromFirstBytes();
+    bool scanBytes(std::string_view bytes);
+    bool scanDecoded(std::string_view bytes);
+    // Reads on, in the encoding declared, after the name in the declaration.
+    bool switchToDeclared(std::string_view rest);
+    // Whether the declaration leaves libxml2 decoding as the first bytes made it.
+    bool declarationAgrees() const;
+    bool count(std::string_view text);
+    bool refuse(std::string reason);
 
-    State m_state = State::Content;
-    char m_quote = 0;
-    bool m_inDocumentType = false;
-    int m_subsetDepth = 0;
-    std::uint32_t m_lastBytes = 0; // the last bytes read one at a time, the latest lowest
-    std::size_t m_attributes = 0;
-    bool m_tooMany = false;
+    Reading m_reading = Reading::Undecided;
+    std::string m_firstBytes;
+    xmlCharEncoding m_detected = XML_CHAR_ENCODING_NONE;
+    std::unique_ptr<GuardDecoder> m_decoder;
+    EncodingDeclarationReader m_declaration;
+    AttributeCounter m_counter;
+    std::string m_refusal;
 };
 
 } // namespace plexaroute

@@ -44,11 +44,11 @@ std::optional<ConversionResult> ScanFast(InputSource& input, Events& consumer, P
             if (progress && !progress->update(input.bytesRead(), input.total())) {
                 return ConversionResult{ConversionStatus::Cancelled, "Cancelled"};
             }
-            const std::size_t count = input.read(chunk);
-            if (count == 0) {
+            const std::span<const char> piece = input.readView(chunk);
+            if (piece.empty()) {
                 break;
             }
-            if (!scanner.feed({chunk.data(), count})) {
+            if (!scanner.feed({piece.data(), piece.size()})) {
                 return std::nullopt;
             }
         }

@@ -89,7 +89,7 @@ struct ReaderState
     std::size_t depth = 0; // open elements
     std::vector<XmlAttribute> attributes;
     AttributeCountGuard attributeGuard;
-    bool tooManyAttributes = false;
+    bool guardRefused = false;
     std::uint64_t bytesGiven = 0;      // input handed to the parser
     std::uint64_t bytesDelivered = 0;  // names, attribute values and character data the parser handed back
     std::uint64_t bytesOfEntities = 0; // the text of every internal entity each time it is referenced
@@ -151,12 +151,8 @@ struct ReaderState
             chunkAt += count;
             filled += count;
         }
-        // Its position is taken when the parse has ended, at the bytes libxml2 was given: inside the tag.
-        if (!inputFailure && !attributeGuard.scan({buffer, filled})) {
-            inputFailure =
-                ConversionResult{ConversionStatus::ParseError,
-                                 "An element has more than " + std::to_string(kMaxAttributes) + " attributes\n"};
-            tooManyAttributes = true;
+        if (!inputFailure) {
+            guard({buffer, filled});
         }
         // -1 ends the parse: libxml2 reads nothing more and sees the end of its input.
         if (inputFailure) {
@@ -164,6 +160,20 @@ struct ReaderState
         }
         bytesGiven += filled;
         return static_cast<int>(filled);
+    }
+
+    // Refuses what the guard refuses, before libxml2 reads it. The position is taken when the parse
+    // has ended, at the bytes libxml2 was given: inside the tag that has too many attributes.
+    void guard(std::string_view bytes)
+    {
+        try {
+            if (!attributeGuard.scan(bytes)) {
+                inputFailure = ConversionResult{ConversionStatus::ParseError, attributeGuard.refusal()};
+                guardRefused = true;
+            }
+        } catch (const std::bad_alloc&) {
+            inputFailure = ConversionResult{ConversionStatus::FlattenError, "Out of memory"};
+        }
     }
 
     // Reads the next chunk; false at the end of the input or on a failure, which is recorded.
@@ -387,25 +397,6 @@ xmlSAXHandler MakeHandler()
     return handler;
 }
 
-// Routes the errors raised outside the parser (the encoding converters') on this thread to the
-// pass, for as long as it runs.
-class ThreadErrorRoute
-{
-public:
-    explicit ThreadErrorRoute(ReaderState& state)
-        : m_previous(xmlStructuredError), m_previousContext(xmlStructuredErrorContext)
-    {
-        xmlSetStructuredErrorFunc(&state, OnError);
-    }
-    ~ThreadErrorRoute() { xmlSetStructuredErrorFunc(m_previousContext, m_previous); }
-    ThreadErrorRoute(const ThreadErrorRoute&) = delete;
-    ThreadErrorRoute& operator=(const ThreadErrorRoute&) = delete;
-
-private:
-    xmlStructuredErrorFunc m_previous;
-    void* m_previousContext;
-};
-
 // One pass of libxml2's pull parser, which reads the input through OnRead.
 class PullPass
 {
@@ -435,10 +426,10 @@ public:
     {
         int outcome = 0;
         {
-            ThreadErrorRoute route(m_state);
+            ThreadErrorRoute route(&m_state, OnError);
             outcome = xmlParseDocument(m_state.context);
         }
-        if (m_state.tooManyAttributes) {
+        if (m_state.guardRefused) {
             m_state.inputFailure->line = xmlSAX2GetLineNumber(m_state.context);
             m_state.inputFailure->column = xmlSAX2GetColumnNumber(m_state.context);
         }

@@ -474,6 +474,10 @@ private slots:
         QTest::newRow("Other, a click on Tab") << true << "click Option4" << 0 << "Option4";
         QTest::newRow("Other, a click on Comma-space") << true << "click Option2" << 0 << "Option2";
         QTest::newRow("Other, another window activated") << true << "deactivate" << 0 << "Option5";
+        // Between a press and its release the warning waits; the release brings it.
+        QTest::newRow("Other, a slow click on the output folder box") << true << "press Text1" << 1 << "Option5";
+        QTest::newRow("Other, a slow click on Tab") << true << "press Option4" << 0 << "Option4";
+        QTest::newRow("Other, a row dragged in the file list") << true << "press a file row" << 1 << "Option5";
         QTest::newRow("Comma, the Tab key") << false << "tab" << 0 << "Option1";
         QTest::newRow("Comma, a click on the output folder box") << false << "click Text1" << 0 << "Option1";
     }
@@ -485,12 +489,21 @@ private slots:
         QFETCH(QString, selected);
         StartedWindow window;
         QVERIFY(QTest::qWaitForWindowActive(&window.form()));
+        FileListView* list = window.form().fileList();
+        list->appendPaths({"/a.kml", "/b.kml"});
         emptyDelimiterBox(window, otherSelected);
         QLineEdit* text2 = window.options().delimiterBox();
 
         QWidget other;
         if (move == "tab") {
             QTest::keyClick(text2, Qt::Key_Tab);
+        } else if (move == "press a file row") {
+            pressWaitAndRelease(window, list->viewport(), list->visualItemRect(list->topLevelItem(0)).center(),
+                                list->visualItemRect(list->topLevelItem(1)).center());
+            QVERIFY(list->topLevelItem(1)->text(0).contains("a.kml")); // the drag took effect
+        } else if (move.startsWith("press ")) {
+            QWidget* pressed = window.form().findChild<QWidget*>(move.mid(6));
+            pressWaitAndRelease(window, pressed, pressed->rect().center(), pressed->rect().center());
         } else if (move.startsWith("click ")) {
             QTest::mouseClick(window.form().findChild<QWidget*>(move.mid(6)), Qt::LeftButton);
         } else {
@@ -532,6 +545,17 @@ private slots:
     }
 
 private:
+    // Presses the left button over `widget` at `from`, lets the events run with the button down (no
+    // warning yet), moves to `to` and releases it there.
+    static void pressWaitAndRelease(StartedWindow& window, QWidget* widget, QPoint from, QPoint to)
+    {
+        QTest::mousePress(widget, Qt::LeftButton, {}, from);
+        QCoreApplication::processEvents();
+        QCOMPARE(window.dialogs().shown().size(), 0);
+        QTest::mouseMove(widget, to);
+        QTest::mouseRelease(widget, Qt::LeftButton, {}, to);
+    }
+
     // Selects "Other" or "Comma" by a click, then empties the delimiter box with the focus in it.
     static void emptyDelimiterBox(StartedWindow& window, bool otherSelected)
     {

@@ -4,14 +4,18 @@
 #include "convert_file.h"
 #include "csv_reader.h"
 #include "failing_byte_sink.h"
+#include "kmz_source.h"
 #include "temp_folder.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
 #include <tuple>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 #include <zip.h>
 
@@ -35,6 +39,7 @@ struct Entry
     std::string name;
     std::string content;
     bool deflated = true;
+    bool bzip2 = false; // instead of deflated
 };
 
 // A ZIP archive holding `entries` in this order, made with libzip in memory.
@@ -46,8 +51,8 @@ std::string MakeZip(const std::vector<Entry>& entries)
     for (const Entry& entry : entries) {
         zip_source_t* content = zip_source_buffer(archive, entry.content.data(), entry.content.size(), 0);
         const zip_int64_t index = zip_file_add(archive, entry.name.c_str(), content, ZIP_FL_ENC_UTF_8);
-        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
-                                 entry.deflated ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
+        const zip_int32_t method = entry.bzip2 ? ZIP_CM_BZIP2 : entry.deflated ? ZIP_CM_DEFLATE : ZIP_CM_STORE;
+        EXPECT_EQ(zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), method, 0), 0);
     }
     EXPECT_EQ(zip_close(archive), 0);
     zip_stat_t status;
@@ -143,6 +148,30 @@ std::string WithFlippedByte()
     return zip;
 }
 
+// The deflated document's data begins after its local header and name.
+constexpr std::size_t kDeflatedData = 30 + std::string_view("doc.kml").size();
+
+std::string WithDeflateDataInvalid()
+{
+    std::string zip = OneEntry(true);
+    zip[kDeflatedData] = '\xFF'; // the last block, of the reserved type
+    return zip;
+}
+
+std::string WithDeflateDataCutShort()
+{
+    std::string zip = OneEntry(true);
+    PokeEntry(zip, 18, 20, Peek(zip, 18, 4) / 2, 4);
+    return zip;
+}
+
+std::string WithChecksumChanged(bool deflated)
+{
+    std::string zip = OneEntry(deflated);
+    PokeEntry(zip, 14, 16, Peek(zip, 14, 4) ^ 1, 4);
+    return zip;
+}
+
 std::string MarkedEncrypted()
 {
     std::string zip = OneEntry(false);
@@ -186,6 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"DocumentAndAnImage",
                    {{"images/icon.png", "\x89PNG\r\n\x1a\n"}, {"doc.kml", std::string(kDocument)}}},
         ChoiceCase{"Stored", {{"doc.kml", std::string(kDocument), false}}},
+        ChoiceCase{"Bzip2", {{"doc.kml", std::string(kDocument), false, true}}},
         ChoiceCase{"OnlyInAFolder", {{"files/trip.kml", std::string(kDocument)}}},
         ChoiceCase{"RootBeforeFolderWhateverTheOrder",
                    {{"a/first.kml", kOther}, {"TRIP.KML", std::string(kDocument)}, {"second.kml", kOther}}},
@@ -211,6 +241,17 @@ TEST(Kmz, OutputIsThatOfTheSameKml)
     ASSERT_TRUE(ConvertFile(kmz, folder.file("packed.csv"), {}));
     EXPECT_EQ(ReadFile(folder.file("packed.csv")), ReadFile(folder.file("plain.csv")));
     EXPECT_GT(ReadFile(folder.file("plain.csv")).size(), 1000000u);
+}
+
+// The rows of the table at `path`, each as "folder: name".
+std::vector<std::string> FolderAndName(const std::string& path)
+{
+    const auto table = ReadCsv(ReadFile(path), ",");
+    std::vector<std::string> rows;
+    for (std::size_t r = 1; r < table.rows.size(); ++r) {
+        rows.push_back(table.rows[r][0] + ": " + table.rows[r][1]);
+    }
+    return rows;
 }
 
 std::string LinkTo(const std::string& name, const std::string& href, const char* element = "Link")
@@ -242,13 +283,9 @@ TEST(Kmz, TableReadsLinkedDocumentsOfTheArchiveWhereTheyAreLinked)
     ASSERT_TRUE(result) << result.description;
     EXPECT_EQ(result.notices, std::vector<std::string>{"The linked document \"missing.kml\" could not be read: the "
                                                        "archive holds no such entry."});
-    const auto table = ReadCsv(ReadFile(folder.file("table.csv")), ",");
-    std::vector<std::string> rows;
-    for (std::size_t r = 1; r < table.rows.size(); ++r) {
-        rows.push_back(table.rows[r][0] + ": " + table.rows[r][1]);
-    }
-    EXPECT_EQ(rows, (std::vector<std::string>{"Main: first", "Main / Layer A / A / F: a1", "Main: between",
-                                              "Main / Layer B: b1", "Main: last"}));
+    EXPECT_EQ(FolderAndName(folder.file("table.csv")),
+              (std::vector<std::string>{"Main: first", "Main / Layer A / A / F: a1", "Main: between",
+                                        "Main / Layer B: b1", "Main: last"}));
 
     ASSERT_TRUE(ConvertFile(kmz, folder.file("lines.csv"), {}));
     EXPECT_EQ(ReadFile(folder.file("lines.csv")).find("a1"), std::string::npos);
@@ -270,12 +307,141 @@ TEST(Kmz, LinkedDocumentThatBreaksOffLeavesTheRestInPlace)
     ASSERT_EQ(result.notices.size(), 1u);
     EXPECT_TRUE(result.notices[0].starts_with("The linked document \"bad.kml\" could not be read: "));
     EXPECT_EQ(result.notices[0].find('\n'), std::string::npos) << result.notices[0];
-    const auto table = ReadCsv(ReadFile(folder.file("table.csv")), ",");
-    std::vector<std::string> rows;
-    for (std::size_t r = 1; r < table.rows.size(); ++r) {
-        rows.push_back(table.rows[r][0] + ": " + table.rows[r][1]);
+    EXPECT_EQ(FolderAndName(folder.file("table.csv")),
+              (std::vector<std::string>{"Main: first", "Main / L / X: p", "Main: last"}));
+}
+
+ConversionResult ConvertToTable(const TempFolder& folder, const std::vector<Entry>& entries)
+{
+    return ConvertFile(folder.write("linked.kmz", MakeZip(entries)), folder.file("table.csv"),
+                       {",", OutputEncoding::Utf8, OutputFormat::Table});
+}
+
+// Thousands of links, each to an entry of its own, are all read where they stand, from one second
+// opening of the archive (each link once opened the archive afresh and read its whole directory
+// again: 3,000 links took 20 s).
+TEST(Kmz, ThousandsOfLinksAreEachReadWhereTheyStand)
+{
+    constexpr int kLinks = 3000;
+    std::vector<Entry> entries(1);
+    std::string document = "<kml><Document>";
+    std::vector<std::string> expected;
+    for (int i = 0; i < kLinks; ++i) {
+        const std::string n = std::to_string(i);
+        document += LinkTo("L" + n, "layers/" + n + ".kml");
+        entries.push_back({"layers/" + n + ".kml", "<kml><Placemark><name>p" + n + "</name></Placemark></kml>"});
+        expected.push_back("L" + n + ": p" + n);
     }
-    EXPECT_EQ(rows, (std::vector<std::string>{"Main: first", "Main / L / X: p", "Main: last"}));
+    entries[0] = {"doc.kml", document + "</Document></kml>"};
+    TempFolder folder;
+    const ConversionResult result = ConvertToTable(folder, entries);
+    ASSERT_TRUE(result) << result.description;
+    EXPECT_EQ(result.notices, std::vector<std::string>{});
+    EXPECT_EQ(FolderAndName(folder.file("table.csv")), expected);
+}
+
+// Each linked document is read inside the one that links to it, with a reader of its own, so a
+// chain of links is followed to a bounded depth; the link past it is told, and nothing beyond it is
+// read (a chain of 3,000 took 3.4 GB).
+TEST(Kmz, ChainOfLinksIsFollowedToABoundedDepth)
+{
+    constexpr std::size_t kDepth = ArchiveLinks::kMaxLinkDepth;
+    const auto chained = [](std::size_t i) { return std::string("c").append(std::to_string(i)).append(".kml"); };
+    std::vector<Entry> entries = {{"doc.kml", "<kml><Document>" + LinkTo("", chained(0)) + "</Document></kml>"}};
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < kDepth + 10; ++i) {
+        const std::string n = std::to_string(i);
+        entries.push_back({chained(i), "<kml><Document><Placemark><name>p" + n + "</name></Placemark>" +
+                                           LinkTo("", chained(i + 1)) + "</Document></kml>"});
+        if (i < kDepth) {
+            expected.push_back(": p" + n);
+        }
+    }
+    TempFolder folder;
+    const ConversionResult result = ConvertToTable(folder, entries);
+    ASSERT_TRUE(result) << result.description;
+    EXPECT_EQ(result.notices,
+              std::vector<std::string>{"The linked document \"c" + std::to_string(kDepth) +
+                                       ".kml\" could not be read: it lies more than " + std::to_string(kDepth) +
+                                       " links away from the archive's document."});
+    EXPECT_EQ(FolderAndName(folder.file("table.csv")), expected);
+}
+
+// Deflated entries are inflated from the raw data libzip gives with ZIP_FL_COMPRESSED: the bytes
+// after the local header (whatever its sizes say: a streamed entry leaves them zero), as many as the
+// central directory declares.
+TEST(Libzip, CompressedFlagGivesTheEntrysDataAsTheDirectoryBoundsIt)
+{
+    const std::string plain = OneEntry(true);
+    const std::string deflated = plain.substr(kDeflatedData, Peek(plain, 18, 4));
+    for (const std::string& zip : {plain, Streamed(plain)}) {
+        TempFolder folder;
+        const int descriptor = ::open(folder.write("a.zip", zip).c_str(), O_RDONLY | O_CLOEXEC);
+        zip_t* archive = zip_fdopen(descriptor, ZIP_RDONLY, nullptr);
+        ASSERT_NE(archive, nullptr);
+        zip_file_t* file = zip_fopen_index(archive, 0, ZIP_FL_COMPRESSED);
+        ASSERT_NE(file, nullptr);
+        std::string read(deflated.size() + 100, '\0');
+        read.resize(static_cast<std::size_t>(zip_fread(file, read.data(), read.size())));
+        EXPECT_EQ(read, deflated);
+        zip_fclose(file);
+        zip_discard(archive);
+    }
+}
+
+// Reads the entries of `archive` with `flags`, a piece of each in turn when `inTurn`, else one after
+// another.
+std::vector<std::string> ReadEntries(zip_t* archive, std::size_t count, zip_flags_t flags, bool inTurn)
+{
+    std::vector<zip_file_t*> files;
+    std::vector<std::string> read(count);
+    for (std::size_t e = 0; e < count; ++e) {
+        files.push_back(zip_fopen_index(archive, e, flags));
+        EXPECT_NE(files.back(), nullptr);
+    }
+    for (std::size_t first = 0; first < count; first += inTurn ? count : 1) {
+        for (bool more = true; more;) {
+            more = false;
+            for (std::size_t e = first; e < (inTurn ? count : first + 1); ++e) {
+                char piece[1000];
+                const zip_int64_t got = zip_fread(files[e], piece, sizeof piece);
+                EXPECT_GE(got, 0) << zip_file_strerror(files[e]);
+                read[e].append(piece, static_cast<std::size_t>(std::max<zip_int64_t>(got, 0)));
+                more = more || got > 0;
+            }
+        }
+    }
+    for (zip_file_t* file : files) {
+        zip_fclose(file);
+    }
+    return read;
+}
+
+// The linked documents are read inside one another from one opening of the archive: libzip reads
+// entries of one archive opened on a descriptor, each opened with zip_fopen_index, a piece of each
+// in turn, stored and deflated alike, inflated or as raw data.
+TEST(Libzip, ReadsEntriesOfOneArchiveAPieceOfEachInTurn)
+{
+    std::vector<Entry> entries;
+    std::vector<std::string> contents;
+    for (int e = 0; e < 3; ++e) {
+        std::string content;
+        for (std::uint32_t i = 0, x = 7 + e; i < 60000; ++i, x = x * 1103515245 + 12345) {
+            content += std::to_string(x >> 16) + (i % 8 == 0 ? "\n" : " ");
+        }
+        entries.push_back({"e" + std::to_string(e) + ".kml", content, e != 1});
+        contents.push_back(content);
+    }
+    TempFolder folder;
+    const int descriptor = ::open(folder.write("a.zip", MakeZip(entries)).c_str(), O_RDONLY | O_CLOEXEC);
+    zip_t* archive = zip_fdopen(descriptor, ZIP_RDONLY, nullptr);
+    ASSERT_NE(archive, nullptr);
+    EXPECT_EQ(ReadEntries(archive, entries.size(), 0, true), contents);
+    const std::vector<std::string> raw = ReadEntries(archive, entries.size(), ZIP_FL_COMPRESSED, false);
+    EXPECT_EQ(raw[1], contents[1]);
+    EXPECT_LT(raw[0].size(), contents[0].size() / 2);
+    EXPECT_EQ(ReadEntries(archive, entries.size(), ZIP_FL_COMPRESSED, true), raw);
+    zip_discard(archive);
 }
 
 // A plain file's links are never followed, whatever they name.
@@ -352,6 +518,30 @@ TEST(Kmz, EntriesOfManyBlocks)
     EXPECT_EQ(result.description, kDamaged + "its checksum does not match");
 }
 
+// An entry read in pieces of any size, down to a byte at a time, is its content, however it is
+// compressed: what an inflater holds back for want of room comes out with the next pieces.
+TEST(Kmz, EntryReadInPiecesOfAnySizeIsItsContent)
+{
+    std::string content = "<a>";
+    for (int i = 0; i < 3000; ++i) {
+        content += "<b>" + std::string(static_cast<std::size_t>(i % 300), 'x') + std::to_string(i) + "</b>";
+    }
+    content += "</a>";
+    for (const auto& [deflated, bzip2] : {std::pair{false, false}, {true, false}, {false, true}}) {
+        TempFolder folder;
+        const std::string path = folder.write("a.kmz", MakeZip({{"doc.kml", content, deflated, bzip2}}));
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4093}, std::size_t{1} << 20}) {
+            KmzEntrySource source(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+            std::string read;
+            std::vector<char> buffer(piece);
+            for (std::size_t count; (count = source.read(buffer)) > 0;) {
+                read.append(buffer.data(), count);
+            }
+            EXPECT_TRUE(read == content) << "deflated " << deflated << ", bzip2 " << bzip2 << ", pieces of " << piece;
+        }
+    }
+}
+
 TEST(Kmz, MalformedDocumentGivesItsPosition)
 {
     TempFolder folder;
@@ -407,6 +597,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "The archive holds no KML document"},
         FaultCase{"ChecksumMismatch", WithFlippedByte(), kDamaged + "its checksum does not match"},
         FaultCase{"ChecksumMismatchStreamed", Streamed(WithFlippedByte()), kDamaged + "its checksum does not match"},
+        FaultCase{"ChecksumDeclaredOtherwiseStored", WithChecksumChanged(false),
+                  kDamaged + "its checksum does not match"},
+        FaultCase{"ChecksumDeclaredOtherwiseDeflated", WithChecksumChanged(true),
+                  kDamaged + "its checksum does not match"},
+        FaultCase{"ChecksumDeclaredOtherwiseStreamed", Streamed(WithChecksumChanged(true)),
+                  kDamaged + "its checksum does not match"},
+        FaultCase{"DeflateDataInvalid", WithDeflateDataInvalid(), kDamaged + "Zlib error: data error"},
+        FaultCase{"DeflateDataCutShort", WithDeflateDataCutShort(), kDamaged + "its checksum does not match"},
         FaultCase{"InflatesToMoreThanDeclaredStreamed", Streamed(WithDeclaredSize(-5)),
                   kDamaged + "it inflates to more bytes than the archive declares"},
         FaultCase{"InflatesToMoreThanDeclared", WithDeclaredSize(-5),

@@ -432,6 +432,25 @@ TEST(PlacemarkTable, ExtendedDataColumnsInOrderOfFirstAppearanceWithoutMerging)
     EXPECT_EQ(table.rows[1].at(""), "unnamed");
 }
 
+TEST(PlacemarkTable, FieldsKeepTheirColumnsWhateverTheirOrder)
+{
+    // A Data and a SimpleData of one name are two fields; placemarks may give their fields in any order.
+    const std::string first = "<ExtendedData><Data name='a'><value>data a</value></Data><SchemaData><SimpleData "
+                              "name='a'>simple a</SimpleData></SchemaData><Data name='b'><value>data b</value></Data>"
+                              "</ExtendedData>";
+    const std::string reordered = "<ExtendedData><SchemaData><SimpleData name='a'>simple a</SimpleData></SchemaData>"
+                                  "<Data name='b'><value>data b</value></Data><Data name='a'><value>data a</value>"
+                                  "</Data></ExtendedData>";
+    const WrittenTable table = ConvertToTable(Kml(Placemark(first) + Placemark(reordered) + Placemark(first)));
+    ASSERT_TRUE(table.result) << table.result.description;
+    ASSERT_EQ(table.rows.size(), 3u);
+    for (const Cells& row : table.rows) {
+        EXPECT_EQ(row.at("a"), "data a");
+        EXPECT_EQ(row.at("a (2)"), "simple a");
+        EXPECT_EQ(row.at("b"), "data b");
+    }
+}
+
 TEST(PlacemarkTable, HeaderOnlyAndQuotingInBytes)
 {
     EXPECT_EQ(ConvertToTable("<a/>").bytes, "folder,name,description,timestamp,begin,end,geometry,longitude,"

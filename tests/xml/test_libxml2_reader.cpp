@@ -8,6 +8,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <string>
 
 using namespace plexaroute;
@@ -261,7 +262,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // libxml2 takes time by the square of an element's attributes, so a document it reads may give an
 // element at most kMaxAttributes of them; equal signs and quotes anywhere else do not count. Every
-// document is declared Latin-1, so that libxml2 reads it, not our own scanner.
+// document declares an encoding other than UTF-8, so that libxml2 reads it, not our own scanner; the
+// count follows the characters libxml2 decodes, whatever bytes carry them.
 std::string Attributes(std::size_t count)
 {
     std::string attributes;
@@ -271,11 +273,68 @@ std::string Attributes(std::size_t count)
     return attributes;
 }
 
+// `utf8` in the encoding iconv knows as `encoding`.
+std::string Encode(const char* encoding, std::string_view utf8)
+{
+    const iconv_t converter = iconv_open(encoding, "UTF-8");
+    EXPECT_NE(converter, reinterpret_cast<iconv_t>(-1)) << encoding;
+    std::string out(utf8.size() * 4 + 16, '\0');
+    std::string in(utf8);
+    char* from = in.data();
+    char* to = out.data();
+    std::size_t fromLeft = in.size(), toLeft = out.size();
+    EXPECT_NE(iconv(converter, &from, &fromLeft, &to, &toLeft), static_cast<std::size_t>(-1)) << encoding;
+    iconv(converter, nullptr, nullptr, &to, &toLeft); // back to the initial shift state
+    iconv_close(converter);
+    out.resize(out.size() - toLeft);
+    return out;
+}
+
+// How a document is written: its XML declaration names `declared`, and its bytes are in `written`
+// (iconv's name), after `byteOrderMark`. With `asciiDeclaration` the declaration is ASCII up to the
+// end of the name, where libxml2 starts decoding by it.
+struct DocumentEncoding
+{
+    const char* declared;
+    const char* written;
+    std::string_view byteOrderMark = "";
+    bool asciiDeclaration = false;
+};
+
+std::string Document(const DocumentEncoding& encoding, const std::string& content)
+{
+    const std::string declaration = std::string("<?xml version='1.0' encoding='") + encoding.declared + "'";
+    const std::string rest = "?>\n" + content;
+    return encoding.asciiDeclaration
+               ? declaration + Encode(encoding.written, rest)
+               : std::string(encoding.byteOrderMark) + Encode(encoding.written, declaration + rest);
+}
+
+const DocumentEncoding kLatin1{"ISO-8859-1", "ISO-8859-1"};
+// "•" is the bytes 0x22 0x20 or 0x20 0x22: a quote to a reader of bytes.
+const DocumentEncoding kUtf16Le{"UTF-16", "UTF-16LE"};
+const DocumentEncoding kUtf16BeWithAMark{"UTF-16", "UTF-16BE", "\xFE\xFF"};
+const DocumentEncoding kUcs4Be{"UCS-4", "UCS-4BE"};
+// Every "<", "=" and quote is a run of letters and digits.
+const DocumentEncoding kUtf7{"UTF-7", "UTF-7", "", true};
+const DocumentEncoding kEbcdic{"IBM037", "IBM037"};
+const DocumentEncoding kEbcdicAfterAnAsciiDeclaration{"IBM037", "IBM037", "", true};
+// Two-byte characters whose second byte is "[": a reader of bytes takes it for an internal subset.
+const DocumentEncoding kShiftJis{"Shift_JIS", "SHIFT_JIS"};
+const DocumentEncoding kBig5{"Big5", "BIG5"};
+// "\u25C6" is ESC $ B 0x22 0x21 ESC ( B: a quote between two shifts.
+const DocumentEncoding kIso2022Jp{"ISO-2022-JP", "ISO-2022-JP"};
+// libxml2 would switch from UTF-16LE to UTF-16BE part-way through what it has decoded.
+const DocumentEncoding kUtf16LeDeclaredBigEndian{"UTF-16BE", "UTF-16LE"};
+
+constexpr const char* kTooManyAttributes = "An element has more than 50000 attributes\n";
+
 struct AttributeCase
 {
     const char* name;
     std::string content; // after the XML declaration and a line end
-    bool refused;        // in the start tag of <b> on line 2
+    const char* refusal; // the description, or nullptr when the document converts
+    DocumentEncoding encoding = kLatin1;
 };
 
 class AttributeLimit : public ::testing::TestWithParam<AttributeCase>
@@ -285,40 +344,89 @@ class AttributeLimit : public ::testing::TestWithParam<AttributeCase>
 TEST_P(AttributeLimit, HoldsForStartTagsOnly)
 {
     std::string output;
-    const ConversionResult result =
-        FlattenString("<?xml version='1.0' encoding='ISO-8859-1'?>\n" + GetParam().content, ",", output);
-    if (GetParam().refused) {
-        EXPECT_EQ(result.description, "An element has more than 50000 attributes\n");
-        // Where libxml2 stopped, in the start tag.
+    const ConversionResult result = FlattenString(Document(GetParam().encoding, GetParam().content), ",", output);
+    if (!GetParam().refusal) {
+        EXPECT_TRUE(result) << result.description;
+        return;
+    }
+    EXPECT_EQ(result.description, GetParam().refusal);
+    if (GetParam().refusal == kTooManyAttributes) {
+        // Where libxml2 stopped, in the start tag of <b> on line 2.
         EXPECT_EQ(result.line, 2);
         EXPECT_GT(result.column, static_cast<long>(GetParam().content.find("<b") + 1));
-    } else {
-        EXPECT_TRUE(result) << result.description;
     }
 }
 
 const std::string kManyEquals = "<c " + std::string(kMaxAttributes + 1, '=');
 const std::string kTrickyDocumentType = "<!DOCTYPE a [<!ENTITY e \"'>]\"><!-- ' ] > --><?p ' ] >?><!ELEMENT a ANY>]>";
+const std::string kOverTheLimitAfterAQuoteByte = "<a><b x=\"\u2022\"" + Attributes(kMaxAttributes) + "/></a>";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, AttributeLimit,
     ::testing::Values(
-        AttributeCase{"AtTheLimit", "<a><b" + Attributes(kMaxAttributes) + "/></a>", false},
-        AttributeCase{"OverTheLimit", "<a><b" + Attributes(kMaxAttributes + 1) + "/></a>", true},
+        AttributeCase{"AtTheLimit", "<a><b" + Attributes(kMaxAttributes) + "/></a>", nullptr},
+        AttributeCase{"OverTheLimit", "<a><b" + Attributes(kMaxAttributes + 1) + "/></a>", kTooManyAttributes},
         AttributeCase{"EqualSignsInAValue",
-                      "<a><b x='>" + kManyEquals.substr(1) + "' y=\">" + kManyEquals.substr(1) + "\"/></a>", false},
-        AttributeCase{"EqualSignsInText", "<a>" + std::string(kMaxAttributes + 1, '=') + "</a>", false},
-        AttributeCase{"EqualSignsInAComment", "<a><!--" + kManyEquals + "--></a>", false},
-        AttributeCase{"EqualSignsInAProcessingInstruction", "<a><?p " + kManyEquals + "?></a>", false},
-        AttributeCase{"EqualSignsInCdata", "<a><![CDATA[" + kManyEquals + "]]></a>", false},
+                      "<a><b x='>" + kManyEquals.substr(1) + "' y=\">" + kManyEquals.substr(1) + "\"/></a>", nullptr},
+        AttributeCase{"EqualSignsInText", "<a>" + std::string(kMaxAttributes + 1, '=') + "</a>", nullptr},
+        AttributeCase{"EqualSignsInAComment", "<a><!--" + kManyEquals + "--></a>", nullptr},
+        AttributeCase{"EqualSignsInAProcessingInstruction", "<a><?p " + kManyEquals + "?></a>", nullptr},
+        AttributeCase{"EqualSignsInCdata", "<a><![CDATA[" + kManyEquals + "]]></a>", nullptr},
         AttributeCase{"EqualSignsInTheDocumentType",
-                      "<!DOCTYPE a [<!ENTITY e '" + kManyEquals + "'><!--" + kManyEquals + "-->]><a/>", false},
+                      "<!DOCTYPE a [<!ENTITY e '" + kManyEquals + "'><!--" + kManyEquals + "-->]><a/>", nullptr},
         AttributeCase{"AfterATrickyDocumentType",
-                      kTrickyDocumentType + "<a><b" + Attributes(kMaxAttributes + 1) + "/></a>", true},
+                      kTrickyDocumentType + "<a><b" + Attributes(kMaxAttributes + 1) + "/></a>", kTooManyAttributes},
         AttributeCase{"AfterEndTagsAndComments",
                       "<a><!-- <c --><?p <c?><![CDATA[<c]]><c></c><b" + Attributes(kMaxAttributes + 1) + "/></a>",
-                      true}),
+                      kTooManyAttributes},
+        AttributeCase{"Utf16LeAtTheLimit", "<a><b x=\"\u2022\"" + Attributes(kMaxAttributes - 1) + "/></a>", nullptr,
+                      kUtf16Le},
+        AttributeCase{"Utf16LeOverTheLimit", kOverTheLimitAfterAQuoteByte, kTooManyAttributes, kUtf16Le},
+        AttributeCase{"Utf16BeOverTheLimit", kOverTheLimitAfterAQuoteByte, kTooManyAttributes, kUtf16BeWithAMark},
+        AttributeCase{"Ucs4BeOverTheLimit", kOverTheLimitAfterAQuoteByte, kTooManyAttributes, kUcs4Be},
+        AttributeCase{"Utf7OverTheLimit", "<a><b" + Attributes(kMaxAttributes + 1) + "/></a>", kTooManyAttributes,
+                      kUtf7},
+        AttributeCase{"EbcdicAfterAnAsciiDeclaration", "<a><b" + Attributes(kMaxAttributes + 1) + "/></a>",
+                      kTooManyAttributes, kEbcdicAfterAnAsciiDeclaration},
+        AttributeCase{"Ebcdic", "<a><b" + Attributes(kMaxAttributes + 1) + "/></a>",
+                      "The document is in EBCDIC, which is not read\n", kEbcdic},
+        AttributeCase{"ShiftJisOverTheLimit", "<!DOCTYPE \u30BC><a><b" + Attributes(kMaxAttributes + 1) + "/></a>",
+                      kTooManyAttributes, kShiftJis},
+        AttributeCase{"Big5OverTheLimit", "<!DOCTYPE \u4E45><a><b" + Attributes(kMaxAttributes + 1) + "/></a>",
+                      kTooManyAttributes, kBig5},
+        AttributeCase{"Iso2022JpOverTheLimit", "<a><b x=\"\u25C6\"" + Attributes(kMaxAttributes) + "/></a>",
+                      kTooManyAttributes, kIso2022Jp},
+        AttributeCase{"DeclarationContradictsTheFirstBytes", "<a/>",
+                      "The encoding declaration (UTF-16BE) contradicts the document's first bytes (UTF-16LE)\n",
+                      kUtf16LeDeclaredBigEndian}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// libxml2 reads in pieces of its own choosing: the first bytes, the declaration, a character or a
+// UTF-7 run split between two pieces is followed all the same.
+TEST(AttributeCountGuard, FollowsTheEncodingAcrossPieces)
+{
+    struct Case
+    {
+        DocumentEncoding encoding;
+        std::size_t attributes;
+        std::size_t piece;
+    };
+    const Case cases[] = {{kLatin1, kMaxAttributes + 1, 1},
+                          {kUtf16Le, kMaxAttributes + 1, 3},
+                          {kUtf7, kMaxAttributes + 1, 1},
+                          {kShiftJis, kMaxAttributes + 1, 1},
+                          {kUtf7, kMaxAttributes, 1}};
+    for (const Case& c : cases) {
+        const std::string document = Document(c.encoding, "<a><b" + Attributes(c.attributes) + "/></a>");
+        AttributeCountGuard guard;
+        bool refused = false;
+        for (std::size_t at = 0; at < document.size() && !refused; at += c.piece) {
+            refused = !guard.scan(std::string_view(document).substr(at, c.piece));
+        }
+        EXPECT_EQ(refused, c.attributes > kMaxAttributes) << c.encoding.written << " in pieces of " << c.piece;
+        EXPECT_EQ(guard.refusal(), refused ? kTooManyAttributes : "") << c.encoding.written;
+    }
+}
 
 // A read that fails after the last byte: libxml2 takes the failure for the end of the input, so the
 // reader reports it itself.
