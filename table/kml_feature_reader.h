@@ -130,11 +130,12 @@ struct FeatureFrame
 // geometry. `Form` keeps what it reads in records of its own, through these members:
 //   std::uint32_t startPlacemark(attributes)  the record of a new placemark, or kNoRecord: not read
 //   void endPlacemark(record)
-//   Record& record(index)                     with name, description, hasName, hasDescription,
-//                                             hasWhen, hasLongitude, hasLatitude, hasAltitude,
-//                                             occurrences, unnamedField, unnamedFieldValue, field(column)
+//   Record& record(index)                     with description, hasName, hasDescription, hasWhen,
+//                                             hasLongitude, hasLatitude, hasAltitude, occurrences,
+//                                             unnamedField, unnamedFieldValue, field(column), clearLocation()
 //   bool takesGeometry(record)                whether a geometry starting now is read
-//   void openGeometry(frame, outerRing), closeGeometry(frame), endLocation(frame)
+//   void openGeometry(frame, outerRing), endLocation(frame)
+//   void closeGeometry(frame, whole)          `whole`: the placemark's geometry, not a part of it
 //   FeatureFrame otherChild(parent, localName, attributes)   the elements only this form reads
 //   void endOther(frame)                      the end of a StylePair or an Array
 //   void endCapture(frame, value)             a placemark's value, or one of a shared style
