@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The yardstick for kml2csv: a bare flattener on libxml2's SAX2 push parser, 1 MiB reads,
 // XML_PARSE_HUGE | XML_PARSE_NONET, writing the same windows-1252 lines (delimiter ",") to a file
-// through a 1 MiB buffer, on one thread. It knows only what the bench file needs: characters outside
+// through a 1 MiB buffer, on one thread. It knows only what the bench files need: characters outside
 // Latin-1 become '?', and one CDATA section is never followed directly by another.
 #include "push_parse.h"
 
@@ -83,6 +83,14 @@ struct Flattener
                 }
                 line({path, ",", value});
             } else {
+                // The push parser hands CDATA over with its line ends as written.
+                std::size_t kept = 0;
+                for (std::size_t at = 0; at < value.size(); ++at) {
+                    const bool crlf = value[at] == '\r' && at + 1 < value.size() && value[at + 1] == '\n';
+                    value[kept++] = value[at] == '\r' ? '\n' : value[at];
+                    at += crlf ? 1 : 0;
+                }
+                value.resize(kept);
                 line({path, ",#cdata-section,", value});
             }
         }

@@ -1,22 +1,26 @@
 #!/usr/bin/env bash
 # Throughput and memory of kml2csv against a bare libxml2 SAX parse, xml2 and cat on the same
-# generated file, the placemark table (--table) against the flattened output on that file, and the table of
-# points (--points) against the bare libxml2 flattener on a 100 MB file; then
+# generated file, the placemark table (--table) against the flattened output on that file, the placemark
+# table and the table of points (--points) against the bare libxml2 flattener; then
 # -j 2 against -j 1 on twenty 10 MB files. Every comparison is made RUNS times
 # (default 3); the ratios are taken within each run, and their medians are held against the
 # targets. Throughput is given by elapsed time and by CPU time (user + system, all threads): on a
 # shared machine the elapsed time also holds the waits for a core. BENCH_BIG=1 adds a 2 GB file for the memory comparison. Data goes to BENCH_DATA
 # (default: BUILD/bench-data). The same file packed as a KMZ archive is converted against the plain
 # file. BASELINE=path/to/another/kml2csv (an earlier build) adds it as a contender, side by side.
+# Smaller runs: BENCH_MB (default 200) sizes the first file, FLAT_MB (default 100) the two files of
+# the flattener comparison (generated and realistic), and BENCH_PARTS=0 leaves out the twenty files.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 bin="$build/bin"
 data=${BENCH_DATA:-$build/bench-data}
 runs=${RUNS:-3}
+bench_mb=${BENCH_MB:-200}
+flat_mb=${FLAT_MB:-100}
 mkdir -p "$data"
 
-generate() { # file size_mb
-    [ -s "$1" ] || "$bin/generate_kml" "$1" "$2"
+generate() { # file size_mb [realistic]
+    [ -s "$1" ] || "$bin/generate_kml" "$@"
 }
 
 # Runs a command once with its standard output discarded; sets `seconds`, `cpu` and `peak_kb`. Dirty
@@ -59,9 +63,9 @@ verdict() {
         "$([ "$sense" = ge ] && echo '>=' || echo '<=')" "$target" "$*" "$verdict"
 }
 
-small_name=bench-200
+small_name=bench-$bench_mb
 small="$data/$small_name.kml"
-generate "$small" 200
+generate "$small" "$bench_mb"
 mb=$(mb_of "$small")
 packed="$data/$small_name.kmz"
 [ -s "$packed" ] || zip -q -j "$packed" "$small"
@@ -130,64 +134,82 @@ if [ "${BENCH_BIG:-0}" = 1 ]; then
 fi
 
 # Our own scanner against a bare libxml2 flattener writing the same lines, and against the
-# libxml2 path of kml2csv (PLEXAROUTE_PARSER=libxml2), on a 100 MB file; the three outputs must be
-# identical bytes.
-hundred="$data/bench-100.kml"
-generate "$hundred" 100
-hundred_mb=$(mb_of "$hundred")
-cat "$hundred" >/dev/null
-mkdir -p "$data/fast" "$data/libxml2" "$data/points"
-printf '\nOne file of %.0f MB, MB/s by elapsed time (by CPU time), all writing windows-1252 to a file\n' "$hundred_mb"
-printf '  (kml2csv --points: the table of points of the same file, against the same yardstick)\n'
-printf '  %-3s %17s %15s %17s %17s\n' run "bare libxml2" "kml2csv -j 1" "kml2csv libxml2" "kml2csv --points"
-yard_ratios=() yard_cpu_ratios=() path_ratios=() points_cpu_ratios=()
-for run in $(seq 1 "$runs"); do
-    measure_new "$data/baseline.csv" "$bin/flatten_baseline" "$hundred" "$data/baseline.csv"
-    yard=$seconds yard_cpu=$cpu
-    measure_new "$data/fast/bench-100.csv" "$bin/kml2csv" -j 1 -o "$data/fast" "$hundred"
-    fast=$seconds fast_cpu=$cpu
-    measure_new "$data/libxml2/bench-100.csv" env PLEXAROUTE_PARSER=libxml2 "$bin/kml2csv" -j 1 -o "$data/libxml2" "$hundred"
-    slow=$seconds slow_cpu=$cpu
-    measure_new "$data/points/bench-100.csv" "$bin/kml2csv" -j 1 --points -o "$data/points" "$hundred"
-    points=$seconds points_cpu=$cpu
-    printf '  %-3s %10s (%4s) %8s (%4s) %10s (%4s) %10s (%4s)\n' "$run" "$(rate "$hundred_mb" "$yard")" \
-        "$(rate "$hundred_mb" "$yard_cpu")" "$(rate "$hundred_mb" "$fast")" "$(rate "$hundred_mb" "$fast_cpu")" \
-        "$(rate "$hundred_mb" "$slow")" "$(rate "$hundred_mb" "$slow_cpu")" \
-        "$(rate "$hundred_mb" "$points")" "$(rate "$hundred_mb" "$points_cpu")"
-    points_cpu_ratios+=("$(ratio "$yard_cpu" "$points_cpu")")
-    yard_ratios+=("$(ratio "$yard" "$fast")") yard_cpu_ratios+=("$(ratio "$yard_cpu" "$fast_cpu")")
-    path_ratios+=("$(ratio "$slow" "$fast")")
-done
-identical=yes
-cmp -s "$data/baseline.csv" "$data/fast/bench-100.csv" && cmp -s "$data/baseline.csv" "$data/libxml2/bench-100.csv" ||
-    identical=NO
-printf '  identical bytes: %s\n' "$identical"
+# libxml2 path of kml2csv (PLEXAROUTE_PARSER=libxml2), on a generated file and on a realistic one
+# (CR LF, long coordinate strings, long CDATA descriptions, SchemaData) of FLAT_MB each; the three
+# outputs of each must be identical bytes. Every contender writes a new result.
+declare -A yard_ratios yard_cpu_ratios path_ratios identical
+flatten_against_baseline() { # shape: generated or realistic
+    local shape=$1 name="flat-$1-$flat_mb" file mb
+    file="$data/$name.kml"
+    if [ "$shape" = realistic ]; then generate "$file" "$flat_mb" realistic; else generate "$file" "$flat_mb"; fi
+    mb=$(mb_of "$file")
+    cat "$file" >/dev/null
+    mkdir -p "$data/fast" "$data/libxml2"
+    printf '\n%s file of %.0f MB, MB/s by elapsed time (by CPU time), all three writing windows-1252 to a file\n' \
+        "${shape^}" "$mb"
+    printf '  %-3s %17s %15s %17s\n' run "bare libxml2" "kml2csv -j 1" "kml2csv libxml2"
+    for run in $(seq 1 "$runs"); do
+        measure_new "$data/baseline.csv" "$bin/flatten_baseline" "$file" "$data/baseline.csv"
+        local yard=$seconds yard_cpu=$cpu
+        measure_new "$data/fast/$name.csv" "$bin/kml2csv" -j 1 -o "$data/fast" "$file"
+        local fast=$seconds fast_cpu=$cpu
+        measure_new "$data/libxml2/$name.csv" env PLEXAROUTE_PARSER=libxml2 "$bin/kml2csv" -j 1 -o "$data/libxml2" "$file"
+        local slow=$seconds slow_cpu=$cpu
+        printf '  %-3s %10s (%4s) %8s (%4s) %10s (%4s)\n' "$run" "$(rate "$mb" "$yard")" "$(rate "$mb" "$yard_cpu")" \
+            "$(rate "$mb" "$fast")" "$(rate "$mb" "$fast_cpu")" "$(rate "$mb" "$slow")" "$(rate "$mb" "$slow_cpu")"
+        yard_ratios[$shape]+=" $(ratio "$yard" "$fast")" yard_cpu_ratios[$shape]+=" $(ratio "$yard_cpu" "$fast_cpu")"
+        path_ratios[$shape]+=" $(ratio "$slow" "$fast")"
+    done
+    identical[$shape]=yes
+    cmp -s "$data/baseline.csv" "$data/fast/$name.csv" && cmp -s "$data/baseline.csv" "$data/libxml2/$name.csv" ||
+        identical[$shape]=NO
+    printf '  identical bytes: %s\n' "${identical[$shape]}"
+}
+flatten_against_baseline generated
+flatten_against_baseline realistic
 
-# The placemark table against the same bare libxml2 flattener on the same 100 MB file: the table
+# The placemark table against the same bare libxml2 flattener on the same generated FLAT_MB file: the table
 # reads every element as the flattener does, and writes one row per placemark instead of a line per
 # value.
-mkdir -p "$data/table-100"
-printf '\nThe placemark table on the %.0f MB file, MB/s by elapsed time (by CPU time)\n' "$hundred_mb"
+table_file="$data/flat-generated-$flat_mb.kml" table_mb=$(mb_of "$table_file")
+mkdir -p "$data/table-flat"
+printf '\nThe placemark table on the %.0f MB file, MB/s by elapsed time (by CPU time)\n' "$table_mb"
 printf '  %-3s %17s %17s\n' run "bare libxml2" "kml2csv --table"
 table_yard_ratios=() table_yard_cpu_ratios=()
 for run in $(seq 1 "$runs"); do
-    measure_new "$data/baseline.csv" "$bin/flatten_baseline" "$hundred" "$data/baseline.csv"
+    measure_new "$data/baseline.csv" "$bin/flatten_baseline" "$table_file" "$data/baseline.csv"
     yard=$seconds yard_cpu=$cpu
-    measure_new "$data/table-100/bench-100.csv" "$bin/kml2csv" -j 1 --table -o "$data/table-100" "$hundred"
-    printf '  %-3s %10s (%4s) %10s (%4s)\n' "$run" "$(rate "$hundred_mb" "$yard")" "$(rate "$hundred_mb" "$yard_cpu")" \
-        "$(rate "$hundred_mb" "$seconds")" "$(rate "$hundred_mb" "$cpu")"
+    measure_new "$data/table-flat/flat-generated-$flat_mb.csv" "$bin/kml2csv" -j 1 --table -o "$data/table-flat" "$table_file"
+    printf '  %-3s %10s (%4s) %10s (%4s)\n' "$run" "$(rate "$table_mb" "$yard")" "$(rate "$table_mb" "$yard_cpu")" \
+        "$(rate "$table_mb" "$seconds")" "$(rate "$table_mb" "$cpu")"
     table_yard_ratios+=("$(ratio "$yard" "$seconds")") table_yard_cpu_ratios+=("$(ratio "$yard_cpu" "$cpu")")
 done
 
+# The table of points against the same flattener on the same file: one row per coordinate tuple,
+# each placemark's points (and a track's times, coordinates and arrays) spooled until it ends.
+mkdir -p "$data/points-flat"
+printf '\nThe table of points on the %.0f MB file, MB/s by elapsed time (by CPU time)\n' "$table_mb"
+printf '  %-3s %17s %17s\n' run "bare libxml2" "kml2csv --points"
+points_cpu_ratios=()
+for run in $(seq 1 "$runs"); do
+    measure_new "$data/baseline.csv" "$bin/flatten_baseline" "$table_file" "$data/baseline.csv"
+    yard=$seconds yard_cpu=$cpu
+    measure_new "$data/points-flat/flat-generated-$flat_mb.csv" "$bin/kml2csv" -j 1 --points -o "$data/points-flat" \
+        "$table_file"
+    printf '  %-3s %10s (%4s) %10s (%4s)\n' "$run" "$(rate "$table_mb" "$yard")" "$(rate "$table_mb" "$yard_cpu")" \
+        "$(rate "$table_mb" "$seconds")" "$(rate "$table_mb" "$cpu")"
+    points_cpu_ratios+=("$(ratio "$yard_cpu" "$cpu")")
+done
+
 files=()
-for i in $(seq -w 1 20); do
+[ "${BENCH_PARTS:-1}" = 0 ] || for i in $(seq -w 1 20); do
     files+=("$data/part-$i.kml")
     generate "$data/part-$i.kml" 10
 done
-cat "${files[@]}" >/dev/null
-printf '\nTwenty 10 MB files, seconds\n  %-4s %6s %6s %8s\n' run "-j 1" "-j 2" speed-up
+[ "${#files[@]}" = 0 ] || cat "${files[@]}" >/dev/null
+[ "${#files[@]}" = 0 ] || printf '\nTwenty 10 MB files, seconds\n  %-4s %6s %6s %8s\n' run "-j 1" "-j 2" speed-up
 speedups=()
-for run in $(seq 1 "$runs"); do
+[ "${#files[@]}" = 0 ] || for run in $(seq 1 "$runs"); do
     measure_new "$data/part-*.csv" "$bin/kml2csv" -j 1 "${files[@]}"; one=$seconds
     measure_new "$data/part-*.csv" "$bin/kml2csv" -j 2 "${files[@]}"; two=$seconds
     speedups+=("$(ratio "$one" "$two")")
@@ -203,11 +225,15 @@ for kind in file stdout; do
     verdict "$name / xml2, elapsed" "$(median ${xml2_ratios[$kind]})" 2 ge ${xml2_ratios[$kind]}
     verdict "$name / xml2, CPU" "$(median ${xml2_cpu_ratios[$kind]})" 2 ge ${xml2_cpu_ratios[$kind]}
 done
-verdict "kml2csv / bare libxml2 flattener, elapsed" "$(median "${yard_ratios[@]}")" 2 ge "${yard_ratios[@]}"
-verdict "kml2csv / bare libxml2 flattener, CPU" "$(median "${yard_cpu_ratios[@]}")" 2 ge "${yard_cpu_ratios[@]}"
-printf '  %-44s %6s  (runs: %s)\n' "kml2csv / its libxml2 path, elapsed" "$(median "${path_ratios[@]}")" \
-    "${path_ratios[*]}"
-printf '  %-44s %6s\n' "identical bytes, 100 MB file" "$identical"
+for shape in generated realistic; do
+    verdict "kml2csv / bare flattener, $shape, elapsed" "$(median ${yard_ratios[$shape]})" 2 ge \
+        ${yard_ratios[$shape]}
+    verdict "kml2csv / bare flattener, $shape, CPU" "$(median ${yard_cpu_ratios[$shape]})" 3.5 ge \
+        ${yard_cpu_ratios[$shape]}
+    printf '  %-44s %6s  (runs:%s)\n' "kml2csv / libxml2 path, $shape, elapsed" \
+        "$(median ${path_ratios[$shape]})" "${path_ratios[$shape]}"
+    printf '  %-44s %6s\n' "identical bytes, $shape $flat_mb MB file" "${identical[$shape]}"
+done
 verdict "kml2csv --table / bare libxml2 flattener, CPU" "$(median "${table_yard_cpu_ratios[@]}")" 1.6 ge \
     "${table_yard_cpu_ratios[@]}"
 printf '  %-44s %6s  (runs: %s)\n' "kml2csv --table / bare libxml2 flattener, elapsed" \
@@ -221,9 +247,9 @@ if [ -n "${BASELINE:-}" ]; then
     verdict "kml2csv / baseline, elapsed" "$(median "${baseline_ratios[@]}")" 0.95 ge "${baseline_ratios[@]}"
     verdict "kml2csv / baseline, CPU" "$(median "${baseline_cpu_ratios[@]}")" 0.95 ge "${baseline_cpu_ratios[@]}"
 fi
-verdict "-j 2 speed-up over -j 1" "$(median "${speedups[@]}")" 1.7 ge "${speedups[@]}"
-printf '  %-44s %6s KB (runs: %s)\n' "kml2csv peak memory, 200 MB file" "$k_peak" "${peaks[*]}"
-printf '  %-44s %6s KB (runs: %s)\n' "kml2csv --table peak memory, 200 MB file" "$table_peak" "${table_peaks[*]}"
+[ "${#speedups[@]}" = 0 ] || verdict "-j 2 speed-up over -j 1" "$(median "${speedups[@]}")" 1.7 ge "${speedups[@]}"
+printf '  %-44s %6s KB (runs: %s)\n' "kml2csv peak memory, $bench_mb MB file" "$k_peak" "${peaks[*]}"
+printf '  %-44s %6s KB (runs: %s)\n' "kml2csv --table peak memory, $bench_mb MB file" "$table_peak" "${table_peaks[*]}"
 if [ -n "${big_peak:-}" ]; then
     verdict "peak memory, 2 GB / 200 MB file" "$(ratio "$big_peak" "$k_peak")" 1.10 le "$big_peak KB"
 fi

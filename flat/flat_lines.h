@@ -28,6 +28,10 @@ public:
 
     // No line shows an attribute, so our own scanner need not collect them.
     static constexpr bool kIgnoresAttributes = true;
+    // Text of blanks only makes no line, and what it would end the next markup ends as well.
+    static constexpr bool kIgnoresBlankText = true;
+    // Most values are one piece of the input: kept as a view of it until the node ends, not copied.
+    static constexpr bool kKeepsInputViews = true;
 
     void startElement(std::string_view prefix, std::string_view localName,
                       std::span<const XmlAttribute> attributes) override;
@@ -37,6 +41,11 @@ public:
     void comment(std::string_view value) override;
     void processingInstruction(std::string_view target, std::string_view data) override;
     void restart() override;
+
+    // Pieces that stay where they are until inputMoves().
+    void inputText(std::string_view piece);
+    void inputCdata(std::string_view piece, bool opensSection);
+    void inputMoves();
 
 private:
     // One open element: where its name starts in the path, and whether a child has been seen.
@@ -56,7 +65,8 @@ private:
 
     [[gnu::always_inline]] inline void beginChildNode();
     [[gnu::always_inline]] inline void flushPending();
-    [[gnu::noinline]] void emitPending();
+    [[gnu::noinline]] void emitPending(std::string_view value, bool isInputView);
+    [[gnu::noinline]] void ownPendingView();
     [[gnu::noinline]] void setBlanksAside();
     [[gnu::noinline]] void forgetBlanksSetAside();
     void emitTextLine(std::string_view value);
@@ -65,10 +75,13 @@ private:
 
     Sink& m_sink;
     std::string m_delimiter;
-    std::string m_path;
+    std::string m_path; // each open element's name followed by the delimiter: a line's first piece
     std::vector<Frame> m_frames;
     Pending m_pending = Pending::None;
     std::string m_pendingValue;
+    // The pending value while it is one piece of the input, in place of m_pendingValue.
+    std::string_view m_pendingView;
+    bool m_pendingIsView = false;
     // The start of pending text that was white space only when it grew long; `m_blanksSetAside` is
     // set from then until the text ends, and `m_pendingIsKept` once it is known to be a value.
     BlankRun m_blanks;
@@ -111,21 +124,25 @@ void BasicFlatLines<Sink>::startElement(std::string_view prefix, std::string_vie
     } else {
         beginChildNode();
         m_frames.push_back({m_path.size(), false});
-        m_path.append(m_delimiter);
     }
     if (!prefix.empty()) {
         m_path.append(prefix).push_back(':');
     }
     m_path.append(localName);
+    if (m_delimiter.size() == 1) { // the usual delimiter, appended without a call
+        m_path.push_back(m_delimiter.front());
+    } else {
+        m_path.append(m_delimiter);
+    }
 }
 
 template <class Sink> void BasicFlatLines<Sink>::endElement()
 {
     flushPending();
     const Frame frame = m_frames.back();
-    // A childless element below the root gives "path D name D"; the path already ends in its name.
+    // A childless element below the root gives "path D name D", which is the path as it stands.
     if (!frame.hasChildren && m_frames.size() > 1) {
-        emit(LineKind::Other, {m_path, m_delimiter, flat_lines_detail::kLineEnd});
+        emit(LineKind::Other, {m_path, flat_lines_detail::kLineEnd});
     }
     m_frames.pop_back();
     m_path.resize(frame.pathStart);
@@ -135,6 +152,9 @@ template <class Sink> void BasicFlatLines<Sink>::text(std::string_view piece)
 {
     if (m_pending == Pending::Cdata) {
         flushPending();
+    }
+    if (m_pendingIsView) {
+        ownPendingView();
     }
     m_pending = Pending::Text;
     m_pendingValue.append(piece);
@@ -148,8 +168,49 @@ template <class Sink> void BasicFlatLines<Sink>::cdata(std::string_view piece, b
     if (opensSection) {
         flushPending();
     }
+    if (m_pendingIsView) {
+        ownPendingView();
+    }
     m_pending = Pending::Cdata;
     m_pendingValue.append(piece);
+}
+
+template <class Sink> void BasicFlatLines<Sink>::inputText(std::string_view piece)
+{
+    if (m_pending == Pending::Cdata) {
+        flushPending();
+    }
+    if (m_pending != Pending::None) {
+        text(piece);
+        return;
+    }
+    m_pending = Pending::Text;
+    m_pendingView = piece;
+    m_pendingIsView = true;
+}
+
+template <class Sink> void BasicFlatLines<Sink>::inputCdata(std::string_view piece, bool opensSection)
+{
+    if (opensSection) {
+        flushPending();
+    }
+    if (m_pending != Pending::None) {
+        cdata(piece, false);
+        return;
+    }
+    m_pending = Pending::Cdata;
+    m_pendingView = piece;
+    m_pendingIsView = true;
+}
+
+template <class Sink> void BasicFlatLines<Sink>::inputMoves()
+{
+    if (m_pendingIsView) {
+        ownPendingView();
+        if (m_pending == Pending::Text && m_pendingValue.size() > flat_lines_detail::kLongestBlanksInMemory) {
+            setBlanksAside();
+        }
+    }
 }
 
 template <class Sink> void BasicFlatLines<Sink>::comment(std::string_view value)
@@ -170,6 +231,7 @@ template <class Sink> void BasicFlatLines<Sink>::restart()
     m_frames.clear();
     m_pending = Pending::None;
     m_pendingValue.clear();
+    m_pendingIsView = false;
     forgetBlanksSetAside();
     m_linesToSkip = m_linesHandedOn;
 }
@@ -184,11 +246,13 @@ template <class Sink> void BasicFlatLines<Sink>::beginChildNode()
 // Kept small enough to inline: most pending text is indentation, which ends here unwritten.
 template <class Sink> void BasicFlatLines<Sink>::flushPending()
 {
-    if (m_pending == Pending::Cdata || (m_pending == Pending::Text && !IsXmlBlankOnly(m_pendingValue))) {
-        emitPending();
+    const std::string_view value = m_pendingIsView ? m_pendingView : std::string_view(m_pendingValue);
+    if (m_pending == Pending::Cdata || (m_pending == Pending::Text && !IsXmlBlankOnly(value))) {
+        emitPending(value, m_pendingIsView);
     }
     m_pending = Pending::None;
     m_pendingValue.clear();
+    m_pendingIsView = false;
     if (m_blanksSetAside) [[unlikely]] {
         forgetBlanksSetAside();
     }
@@ -216,17 +280,29 @@ template <class Sink> void BasicFlatLines<Sink>::forgetBlanksSetAside()
     m_pendingIsKept = false;
 }
 
-template <class Sink> void BasicFlatLines<Sink>::emitPending()
+// A value set aside in part is never a view: the part is set aside from m_pendingValue.
+template <class Sink> void BasicFlatLines<Sink>::emitPending(std::string_view value, bool isInputView)
 {
     m_frames.back().hasChildren = true;
     if (!m_blanks.empty()) {
         m_blanks.moveInFrontOf(m_pendingValue);
+        value = m_pendingValue;
     }
-    if (m_pending == Pending::Text) {
-        emitTextLine(m_pendingValue);
+    if (m_pending == Pending::Cdata) {
+        emitNodeLine("#cdata-section", value);
+    } else if (isInputView) {
+        // Text as it stands in the input holds no "&#13;": every '&' there begins a reference, which
+        // is handed on apart.
+        emit(LineKind::Text, {m_path, value, flat_lines_detail::kLineEnd});
     } else {
-        emitNodeLine("#cdata-section", m_pendingValue);
+        emitTextLine(value);
     }
+}
+
+template <class Sink> void BasicFlatLines<Sink>::ownPendingView()
+{
+    m_pendingValue.assign(m_pendingView);
+    m_pendingIsView = false;
 }
 
 template <class Sink> void BasicFlatLines<Sink>::emitTextLine(std::string_view value)
@@ -240,12 +316,12 @@ template <class Sink> void BasicFlatLines<Sink>::emitTextLine(std::string_view v
     } catch (const std::bad_alloc&) {
         throw FlattenFailure("Out of memory", LineKind::Text);
     }
-    emit(LineKind::Text, {m_path, m_delimiter, value, flat_lines_detail::kLineEnd});
+    emit(LineKind::Text, {m_path, value, flat_lines_detail::kLineEnd});
 }
 
 template <class Sink> void BasicFlatLines<Sink>::emitNodeLine(std::string_view name, std::string_view value)
 {
-    emit(LineKind::Other, {m_path, m_delimiter, name, m_delimiter, value, flat_lines_detail::kLineEnd});
+    emit(LineKind::Other, {m_path, name, m_delimiter, value, flat_lines_detail::kLineEnd});
 }
 
 // A failure of the sink other than a write failure is reported with the kind of line it was building,

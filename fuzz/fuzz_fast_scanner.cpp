@@ -4,7 +4,9 @@
 // flattened lines, whether the scanner is fed the document whole or in two pieces (cut at a point
 // the input's last byte picks). A document it gives back goes to libxml2; the lines the scanner
 // wrote before giving back must be the first lines of libxml2's output, as a restart that skips
-// them assumes.
+// them assumes. The lines read by the scanner over their own type (values kept as views of the
+// input, blanks between markup not handed on), from two pieces each in a buffer that the next one
+// overwrites, as a reader's, must be the same lines.
 #include "fast_scanner.h"
 #include "flat_lines.h"
 #include "flattener.h"
@@ -34,6 +36,24 @@ void Require(bool condition)
     }
 }
 
+// The lines of `document` read by the scanner over FlatLines itself, the two pieces cut at `cut`
+// in one buffer; empty when the scanner gives the document back.
+std::string FusedLines(std::string_view document, std::size_t cut, bool& taken)
+{
+    std::string lines;
+    StringLineSink sink(lines);
+    FlatLines flat(sink, ",");
+    BasicFastScanner<FlatLines> scanner(flat);
+    std::string buffer(document.substr(0, cut));
+    taken = scanner.feed(buffer);
+    buffer.assign(buffer.size(), '\x01');
+    buffer.replace(0, buffer.size(), document.substr(cut));
+    taken = taken && scanner.feed(buffer);
+    buffer.assign(buffer.size(), '\x01');
+    taken = taken && scanner.finish();
+    return lines;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -56,6 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     StringLineSink scannerSink(scannerLines);
     FlatLines lines(scannerSink, ",");
     Require(Scan(document, cut, lines) == taken);
+    bool fusedTaken = false;
+    const std::string fusedLines = FusedLines(document, cut, fusedTaken);
+    Require(fusedTaken == taken);
 
     bool libxml2Took = false;
     const std::string libxml2Record = RecordLibxml2Events(document, libxml2Took);
@@ -64,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (taken) {
         Require(libxml2Took);
         Require(wholeRecord == libxml2Record && cutRecord == libxml2Record);
-        Require(scannerLines == libxml2Lines);
+        Require(scannerLines == libxml2Lines && fusedLines == libxml2Lines);
     } else if (libxml2Took) {
         Require(libxml2Lines.compare(0, scannerLines.size(), scannerLines) == 0);
     }

@@ -165,7 +165,7 @@ void AppendPlainNumber(std::string_view number, std::string& out)
     out.append(number.substr(at));
 }
 
-// The value of a decimal number, which IsDecimalNumber has taken.
+// The value of a decimal number, which ScanNumber has taken.
 double ValueOf(std::string_view number)
 {
     number.remove_prefix(number[0] == '+' ? 1 : 0);

@@ -180,7 +180,7 @@ void StyleTable::appendPartCells(std::string& row, const std::array<std::string_
                                  const CsvFieldWriter& fields)
 {
     for (const std::string_view cell : cells) {
-        row.append(fields.delimiter());
+        fields.appendDelimiter(row);
         fields.appendField(row, cell);
     }
 }

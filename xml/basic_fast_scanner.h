@@ -8,12 +8,17 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define PLEXAROUTE_AVX2_AT_RUN_TIME 1
 #endif
 
 // The scanner as a template over what it reports to, so that a consumer known at compile time takes
@@ -28,6 +33,9 @@ inline constexpr std::size_t kMaxNameBytes = 40'000;
 inline constexpr std::size_t kMaxTokenBytes = 9'000'000;
 // The longest reference taken: "&#x" and the digits of any character with a few leading zeros.
 inline constexpr std::size_t kMaxReferenceBytes = 32;
+// Of the next piece, what is first put behind a token carried over to end it: tokens that cross a
+// piece's end are mostly short. A longer one doubles it until it ends.
+inline constexpr std::size_t kBridgeBytes = 4096;
 
 inline constexpr std::string_view kCdataOpen = "<![CDATA[";
 inline constexpr std::array<unsigned char, 3> kByteOrderMark = {0xEF, 0xBB, 0xBF};
@@ -64,6 +72,51 @@ constexpr std::array<unsigned char, 256> MakeByteClasses()
 }
 inline constexpr std::array<unsigned char, 256> kByteClasses = MakeByteClasses();
 
+// Sixteen and thirty-two bytes as GCC vectors, so that one body serves both widths.
+using Bytes16 = signed char __attribute__((vector_size(16)));
+using Bytes32 = signed char __attribute__((vector_size(32)));
+
+// Turns `bytes` into the marks of those that end a plain run (-1, else 0): below the space (signed,
+// so bytes of 0x80 and above too) unless tab or line feed when `blanksPlain`, and the three
+// `special` bytes. In place, as a vector passed by value would change the calling convention.
+template <class Bytes>
+[[gnu::always_inline]] inline void MarkStops(Bytes& bytes, signed char special1, signed char special2,
+                                             signed char special3, bool blanksPlain)
+{
+    Bytes stops = bytes < ' ';
+    if (blanksPlain) {
+        stops &= ~((bytes == '\t') | (bytes == '\n'));
+    }
+    bytes = stops | (bytes == special1) | (bytes == special2) | (bytes == special3);
+}
+
+#if defined(PLEXAROUTE_AVX2_AT_RUN_TIME)
+// True when the processor has AVX2; asked once, as the program starts.
+inline const bool kHasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+// SkipPlain's vector loop, 32 bytes at a time, for the long runs (coordinates, CDATA) on processors
+// with AVX2; stops at the first byte that needs a look, or with fewer than 32 bytes left.
+[[gnu::target("avx2")]] inline const unsigned char* SkipPlainAvx2(const unsigned char* p, const unsigned char* end,
+                                                                  char special1, char special2, char special3,
+                                                                  bool blanksPlain)
+{
+    while (end - p >= 32) {
+        Bytes32 bytes;
+        std::memcpy(&bytes, p, sizeof bytes);
+        MarkStops(bytes, special1, special2, special3, blanksPlain);
+        const auto mask = static_cast<unsigned>(_mm256_movemask_epi8(reinterpret_cast<__m256i>(bytes)));
+        if (mask != 0) {
+            return p + __builtin_ctz(mask);
+        }
+        p += 32;
+    }
+    return p;
+}
+#endif
+
 // Skips the bytes that carry `plainClass`: printable ASCII other than the three `special` bytes,
 // and tab and line feed when `blanksPlain`. Sixteen bytes at a time with SSE2, which every x86-64
 // processor has: most runs of character data are short, and a few vector steps replace a dozen
@@ -73,33 +126,75 @@ inline constexpr std::array<unsigned char, 256> kByteClasses = MakeByteClasses()
                                                              char special3, bool blanksPlain)
 {
 #if defined(__SSE2__)
-    const __m128i first = _mm_set1_epi8(special1);
-    const __m128i second = _mm_set1_epi8(special2);
-    const __m128i third = _mm_set1_epi8(special3);
-    const __m128i space = _mm_set1_epi8(' ');
-    const __m128i tab = _mm_set1_epi8('\t');
-    const __m128i lineFeed = _mm_set1_epi8('\n');
+    [[maybe_unused]] int blocks = 0;
     while (end - p >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        // Signed, so bytes of 0x80 and above count as below the space too.
-        __m128i stops = _mm_cmplt_epi8(bytes, space);
-        if (blanksPlain) {
-            stops = _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, tab), _mm_cmpeq_epi8(bytes, lineFeed)), stops);
-        }
-        stops = _mm_or_si128(stops,
-                             _mm_or_si128(_mm_cmpeq_epi8(bytes, first),
-                                          _mm_or_si128(_mm_cmpeq_epi8(bytes, second), _mm_cmpeq_epi8(bytes, third))));
-        const int mask = _mm_movemask_epi8(stops);
+        Bytes16 bytes;
+        std::memcpy(&bytes, p, sizeof bytes);
+        MarkStops(bytes, special1, special2, special3, blanksPlain);
+        const int mask = _mm_movemask_epi8(reinterpret_cast<__m128i>(bytes));
         if (mask != 0) {
             return p + __builtin_ctz(static_cast<unsigned>(mask));
         }
         p += 16;
+#if defined(PLEXAROUTE_AVX2_AT_RUN_TIME)
+        // A run that goes on past 64 bytes is likely long (coordinates, descriptions): the wider
+        // loop pays for its call and its set-up only there.
+        if (++blocks == 4 && end - p >= 128 && kHasAvx2) {
+            p = SkipPlainAvx2(p, end, special1, special2, special3, blanksPlain);
+        }
+#endif
     }
 #endif
     while (p < end && (kByteClasses[*p] & plainClass)) {
         ++p;
     }
     return p;
+}
+
+// Skips XML blanks, sixteen bytes at a time with SSE2: most text between tags is indentation.
+inline const unsigned char* SkipBlankRun(const unsigned char* p, const unsigned char* end)
+{
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i blanks =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, space), _mm_cmpeq_epi8(bytes, tab)),
+                         _mm_or_si128(_mm_cmpeq_epi8(bytes, lineFeed), _mm_cmpeq_epi8(bytes, carriageReturn)));
+        const unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(blanks)) & 0xFFFFu;
+        if (others != 0) {
+            return p + __builtin_ctz(others);
+        }
+        p += 16;
+    }
+#endif
+    while (p < end && IsXmlBlank(*p)) {
+        ++p;
+    }
+    return p;
+}
+
+// True when the bytes at `p` are `name`; most names are compared in two overlapping loads, without
+// a call.
+inline bool SameBytes(const unsigned char* p, std::string_view name)
+{
+    const auto differ = [&](auto word, std::size_t at) {
+        decltype(word) other = 0;
+        std::memcpy(&word, p + at, sizeof word);
+        std::memcpy(&other, name.data() + at, sizeof word);
+        return word ^ other;
+    };
+    const std::size_t size = name.size();
+    if (size >= 8 && size <= 16) {
+        return (differ(std::uint64_t{}, 0) | differ(std::uint64_t{}, size - 8)) == 0;
+    }
+    if (size >= 4 && size < 8) {
+        return (differ(std::uint32_t{}, 0) | differ(std::uint32_t{}, size - 4)) == 0;
+    }
+    return std::memcmp(p, name.data(), size) == 0;
 }
 
 inline std::string_view View(const unsigned char* from, const unsigned char* to)
@@ -319,6 +414,21 @@ template <class Events> inline constexpr bool kReportsAttributes = !requires
     requires Events::kIgnoresAttributes;
 };
 
+// A consumer whose type says `static constexpr bool kIgnoresBlankText = true;` is not handed text that
+// is blanks only from one piece of markup to the next.
+template <class Events> inline constexpr bool kReportsBlankText = !requires
+{
+    requires Events::kIgnoresBlankText;
+};
+
+// A consumer whose type says `static constexpr bool kKeepsInputViews = true;` is handed the text and
+// CDATA pieces that are views of the input through inputText() and inputCdata(): it may keep them
+// as they are until inputMoves(), which the scanner calls before the input it scanned goes away.
+template <class Events> inline constexpr bool kHandsInputViews = requires
+{
+    requires Events::kKeepsInputViews;
+};
+
 // Our own well-formedness-checking scanner for the common case: a UTF-8 (or ASCII) document, with
 // or without a byte-order mark, whose XML declaration (if any) says version 1.0 and names no other
 // encoding, and which has no document type declaration. It reports the document through the same
@@ -417,16 +527,25 @@ template <class Events> bool BasicFastScanner<Events>::feed(std::string_view chu
     if (m_gaveBack) {
         return false;
     }
-    if (m_carry.empty()) {
+    // The token carried over is completed from the start of the chunk, a bridge at a time, so that
+    // the rest of the chunk is scanned where it lies instead of copied behind it.
+    while (!m_carry.empty() && !chunk.empty() && !m_gaveBack) {
+        const std::size_t carried = m_carry.size();
+        const std::size_t bridge = std::min(chunk.size(), std::max(carried, kBridgeBytes));
+        m_carry.append(chunk.substr(0, bridge));
+        const std::size_t used = scan(m_carry);
+        if (used >= carried) {
+            chunk.remove_prefix(used - carried);
+            m_carry.clear();
+        } else {
+            m_carry.erase(0, used);
+            chunk.remove_prefix(bridge);
+        }
+    }
+    if (m_carry.empty() && !m_gaveBack) {
         const std::size_t used = scan(chunk);
         if (!m_gaveBack) {
             m_carry.assign(chunk.substr(used));
-        }
-    } else {
-        m_carry.append(chunk);
-        const std::size_t used = scan(m_carry);
-        if (!m_gaveBack) {
-            m_carry.erase(0, used);
         }
     }
     return !m_gaveBack;
@@ -472,6 +591,9 @@ template <class Events> std::size_t BasicFastScanner<Events>::scan(std::string_v
     }
     if (step == Step::GiveBack) {
         m_gaveBack = true;
+    }
+    if constexpr (kHandsInputViews<Events>) {
+        m_events.inputMoves();
     }
     return static_cast<std::size_t>(m_p - begin);
 }
@@ -575,17 +697,27 @@ template <class Events> auto BasicFastScanner<Events>::skipBlanksOutsideRoot() -
 
 template <class Events> void BasicFastScanner<Events>::reportText(const unsigned char* from, const unsigned char* to)
 {
-    if (to != from) {
+    if (to == from) {
+        return;
+    }
+    if constexpr (kHandsInputViews<Events>) {
+        m_events.inputText(View(from, to));
+    } else {
         m_events.text(View(from, to));
     }
 }
 
 template <class Events> void BasicFastScanner<Events>::reportCdata(const unsigned char* from, const unsigned char* to)
 {
-    if (to != from) {
-        m_events.cdata(View(from, to), !m_cdataReported);
-        m_cdataReported = true;
+    if (to == from) {
+        return;
     }
+    if constexpr (kHandsInputViews<Events>) {
+        m_events.inputCdata(View(from, to), !m_cdataReported);
+    } else {
+        m_events.cdata(View(from, to), !m_cdataReported);
+    }
+    m_cdataReported = true;
 }
 
 // Counts the character data taken up to `p` and moves there; gives back a run that grew too long.
@@ -613,6 +745,22 @@ template <class Events> auto BasicFastScanner<Events>::takeNonAscii(const unsign
 // Character data inside the root element, up to the next '<'.
 template <class Events> auto BasicFastScanner<Events>::scanText() -> Step
 {
+    if (m_p != m_end && *m_p == '<') { // no text between two pieces of markup, the most common case
+        m_runLength = 0;
+        return Step::Done;
+    }
+    if constexpr (!kReportsBlankText<Events>) {
+        if (m_runLength == 0) { // nothing of this run reported yet
+            const unsigned char* const blanksEnd = SkipBlankRun(m_p, m_end);
+            if (blanksEnd != m_end && *blanksEnd == '<') {
+                const Step step = takeRun(blanksEnd, Step::Done);
+                if (step == Step::Done) {
+                    m_runLength = 0;
+                }
+                return step;
+            }
+        }
+    }
     const unsigned char* p = m_p;
     const unsigned char* run = p;
     const auto stop = [&](Step step) {
@@ -877,7 +1025,7 @@ template <class Events> auto BasicFastScanner<Events>::scanEndTag() -> Step
     if (static_cast<std::size_t>(m_end - p) <= open.size()) {
         return moreOrTooLong(m_p);
     }
-    if (std::memcmp(p, open.data(), open.size()) != 0) {
+    if (!SameBytes(p, open)) {
         return Step::GiveBack;
     }
     p = SkipBlanks(p + open.size(), m_end);

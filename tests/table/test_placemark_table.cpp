@@ -318,6 +318,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {{{"name", "a"}, {"folder", "Trip / Day 1 / morning"}},
                    {{"name", "b"}, {"folder", "Trip"}},
                    {{"name", "c"}, {"folder", ""}}}},
+        TableCase{"FolderNamedAfterItsFirstPlacemark",
+                  "<kml><Folder>" + Placemark("<name>a</name>") + "<name>F</name>" + Placemark("<name>b</name>") +
+                      "</Folder></kml>",
+                  {{{"name", "a"}, {"folder", ""}}, {{"name", "b"}, {"folder", "F"}}}},
         TableCase{"NestedPlacemarkHasItsOwnRowAfterItsParent",
                   Kml(Placemark("<name>outer</name>" +
                                 Placemark("<name>inner</name><Point><coordinates>3,4</coordinates></Point>"

@@ -2,6 +2,7 @@
 #include "encoding_line_sink.h"
 #include "failing_byte_sink.h"
 #include "fast_scanner.h"
+#include "flat_lines.h"
 #include "flattener.h"
 #include "recording_events.h"
 #include "temp_folder.h"
@@ -187,6 +188,47 @@ TEST(FastScanner, TakesNoTruncatedDocument)
     }
 }
 
+// An end tag is held against its start tag byte for byte, whatever the name's length: one byte
+// changed anywhere gives the document back.
+TEST(FastScanner, GivesBackAnEndTagThatDiffersInAnyByte)
+{
+    for (std::size_t length = 1; length <= 20; ++length) {
+        std::string name;
+        for (std::size_t i = 0; i < length; ++i) {
+            name.push_back(static_cast<char>('a' + i));
+        }
+        EXPECT_TRUE(ScanInPieces("<r><" + name + "></" + name + "></r>").taken) << name;
+        for (std::size_t changed = 0; changed < length; ++changed) {
+            std::string other = name;
+            other[changed] = 'z';
+            EXPECT_FALSE(ScanInPieces("<r><" + name + "></" + other + "></r>").taken) << name << " " << other;
+        }
+    }
+}
+
+// Long runs of text, CDATA and attribute values are skipped by vector loops (wider ones where the
+// processor has them): a byte that needs a look is found wherever it falls in the run, with the
+// result libxml2 gives.
+TEST(FastScanner, FindsTheByteThatEndsALongRunWhereverItFalls)
+{
+    const std::string plain(300, 'x');
+    for (const std::string special : {"&amp;", "\r\n", "\r", "\xC3\xA9", "\x01", "]]", "]", "<", "\"", "\t"}) {
+        for (std::size_t at = 0; at <= plain.size(); at += 7) {
+            const std::string run = plain.substr(0, at) + special + plain.substr(at);
+            for (const std::string& document :
+                 {"<r><a>" + run + "</a></r>", "<r><![CDATA[" + run + "]]></r>", "<r><a b=\"" + run + "\"/></r>"}) {
+                std::string fast;
+                std::string libxml2;
+                const ConversionResult fastResult = FlattenString(document, ",", fast, XmlParser::Fast);
+                const ConversionResult libxml2Result = FlattenString(document, ",", libxml2, XmlParser::Libxml2);
+                EXPECT_EQ(fastResult.status, libxml2Result.status) << document;
+                EXPECT_EQ(fastResult.description, libxml2Result.description) << document;
+                EXPECT_EQ(fast, libxml2) << document;
+            }
+        }
+    }
+}
+
 // Every sample file and every fixture gives the same result and the same bytes through both paths;
 // the UTF-8 samples are taken by our own scanner.
 TEST(FastScanner, SamplesAndFixturesConvertAlikeThroughBothPaths)
@@ -263,6 +305,43 @@ TEST(FastScanner, FusedPassWritesAndFailsAsTheEventsPath)
         flatten(documents.back(), OutputEncoding::Utf8, 1000, FailingByteSink::Fault::OutOfMemory, true);
     EXPECT_EQ(outOfMemory.result.status, ConversionStatus::FlattenError);
     EXPECT_EQ(outOfMemory.result.lineKind, LineKind::Other);
+}
+
+// The lines read by our own scanner give the bytes of the whole document through libxml2 however
+// the input is cut, each piece in a buffer that the next one overwrites, as a reader's: values kept
+// as views of a piece must be kept past its end, blanks dropped only when they are the whole text
+// between two pieces of markup, and a token that crosses the end of a piece (a long one too, past
+// the first bridge into the next piece) taken whole.
+TEST(FastScanner, FlatLinesAreTheSameHoweverTheInputIsCut)
+{
+    const std::string document =
+        "<?xml version='1.0'?>\r\n<r>\r\n  <a>one value</a>\r\n  <b><![CDATA[x]]>   <![CDATA[y]]>\t</b>\r\n"
+        "  <c>t&amp;u\r\nv</c> <d>  </d><e>" +
+        std::string(5000, ' ') +
+        "w</e><h>x   </h><i>\r\n \r</i>"
+        "<f g='" +
+        std::string(20'000, 'h') + "'>z</f><!--" + std::string(9000, 'k') +
+        "--><g>\xC3\xA4 <![CDATA[]]></g>"
+        "<j>" +
+        std::string(70'000, 'm') + "</j>\r\n</r>\r\n";
+    std::string expected;
+    ASSERT_TRUE(FlattenString(document, ";", expected, XmlParser::Libxml2));
+    for (const std::size_t piece : {1, 2, 3, 5, 7, 64, 4095, 4097, 30'000, 300'000}) {
+        std::string lines;
+        StringLineSink sink(lines);
+        FlatLines flat(sink, ";");
+        BasicFastScanner<FlatLines> scanner(flat);
+        std::string buffer;
+        bool taken = true;
+        for (std::size_t at = 0; taken && at < document.size(); at += piece) {
+            buffer.assign(piece, '#');
+            buffer.replace(0, piece, document.substr(at, piece));
+            taken = scanner.feed({buffer.data(), std::min(piece, document.size() - at)});
+        }
+        buffer.assign(buffer.size(), '#');
+        ASSERT_TRUE(taken && scanner.finish()) << piece;
+        EXPECT_EQ(lines, expected) << piece;
+    }
 }
 
 // A document given back after lines were written gives libxml2's result and lines, each line once:
