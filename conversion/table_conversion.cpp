@@ -17,10 +17,16 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 
 // The placemark table's scanner reports to it as its own type, without a virtual call per event;
-// the table of points goes through the events' interface, which keeps a second scanner out of
-// this file (with both, the compiler inlines less into the placemark table's).
-template <typename Table>
-using ScannedAs = std::conditional_t<std::is_same_v<Table, PlacemarkTable>, PlacemarkTable, XmlEvents>;
+// the table of points is read through the events' interface, by the scanner compiled elsewhere:
+// a second scanner in this file would have the compiler inline less into the first.
+template <typename Table> ConversionResult ReadInto(InputSource& input, Table& table, ProgressObserver* progress)
+{
+    if constexpr (std::is_same_v<Table, PlacemarkTable>) {
+        return ReadDocumentAs<PlacemarkTable>(input, table, progress, ParserFromEnvironment());
+    } else {
+        return ReadDocument(input, table, progress, ParserFromEnvironment());
+    }
+}
 
 // Reads the document into `table`, then writes its header and the rows `rows` kept meanwhile.
 template <typename Table>
@@ -33,7 +39,7 @@ ConversionResult WriteRows(InputSource& input, ByteSink& output, const Conversio
         if (!input.entryName().empty()) {
             table.followLinks(&links);
         }
-        ConversionResult result = ReadDocumentAs<ScannedAs<Table>>(input, table, progress, ParserFromEnvironment());
+        ConversionResult result = ReadInto(input, table, progress);
         if (!result) {
             return result;
         }
