@@ -29,17 +29,18 @@ const std::vector<ControlPlace>& FormLayout()
         {"Text1", {240, 300, 5670, 345}, 16},
         {"PushButton9", {6000, 300, 600, 345}, 17},
         {"Option7", {240, 1410, 3615, 255}, 19},
-        // The output frame: the format options on one line (room at 5280 for a third), the encoding
-        // options on the next, the fields in descriptions on the third.
+        // The output frame: the format options on one line, the encoding options on the next, the
+        // fields in descriptions on the third.
         {"OutputFrame", {120, 6420, 7800, 1350}, 20},
         {"FormatRow", {240, 300, 7320, 255}, 21},
         {"FlattenedOption", {0, 0, 2040, 255}, 22},
         {"TableOption", {2160, 0, 3000, 255}, 23},
-        {"EncodingRow", {240, 630, 7320, 255}, 24},
-        {"Windows1252Option", {0, 0, 2040, 255}, 25},
-        {"Utf8Option", {2160, 0, 1100, 255}, 26},
-        {"Utf8BomOption", {3360, 0, 3600, 255}, 27},
-        {"DescriptionFieldsBox", {240, 960, 7320, 255}, 28},
+        {"PointsOption", {5280, 0, 2040, 255}, 24},
+        {"EncodingRow", {240, 630, 7320, 255}, 25},
+        {"Windows1252Option", {0, 0, 2040, 255}, 26},
+        {"Utf8Option", {2160, 0, 1100, 255}, 27},
+        {"Utf8BomOption", {3360, 0, 3600, 255}, 28},
+        {"DescriptionFieldsBox", {240, 960, 7320, 255}, 29},
         {"PushButton2", {120, 7885, 7800, 405}, 4},
         {"ProgressBar1", {120, 8405, 7800, 405}, 1},
     };

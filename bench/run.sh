@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Throughput and memory of kml2csv against a bare libxml2 SAX parse, xml2 and cat on the same
-# generated file, and the placemark table (--table) against the flattened output on that file; then
+# generated file, the placemark table (--table) against the flattened output on that file, the placemark
+# table and the table of points (--points) against the bare libxml2 flattener; then
 # -j 2 against -j 1 on twenty 10 MB files. Every comparison is made RUNS times
 # (default 3); the ratios are taken within each run, and their medians are held against the
 # targets. Throughput is given by elapsed time and by CPU time (user + system, all threads): on a
@@ -184,6 +185,22 @@ for run in $(seq 1 "$runs"); do
     table_yard_ratios+=("$(ratio "$yard" "$seconds")") table_yard_cpu_ratios+=("$(ratio "$yard_cpu" "$cpu")")
 done
 
+# The table of points against the same flattener on the same file: one row per coordinate tuple,
+# each placemark's points (and a track's times, coordinates and arrays) spooled until it ends.
+mkdir -p "$data/points-flat"
+printf '\nThe table of points on the %.0f MB file, MB/s by elapsed time (by CPU time)\n' "$table_mb"
+printf '  %-3s %17s %17s\n' run "bare libxml2" "kml2csv --points"
+points_cpu_ratios=()
+for run in $(seq 1 "$runs"); do
+    measure_new "$data/baseline.csv" "$bin/flatten_baseline" "$table_file" "$data/baseline.csv"
+    yard=$seconds yard_cpu=$cpu
+    measure_new "$data/points-flat/flat-generated-$flat_mb.csv" "$bin/kml2csv" -j 1 --points -o "$data/points-flat" \
+        "$table_file"
+    printf '  %-3s %10s (%4s) %10s (%4s)\n' "$run" "$(rate "$table_mb" "$yard")" "$(rate "$table_mb" "$yard_cpu")" \
+        "$(rate "$table_mb" "$seconds")" "$(rate "$table_mb" "$cpu")"
+    points_cpu_ratios+=("$(ratio "$yard_cpu" "$cpu")")
+done
+
 files=()
 [ "${BENCH_PARTS:-1}" = 0 ] || for i in $(seq -w 1 20); do
     files+=("$data/part-$i.kml")
@@ -221,6 +238,8 @@ verdict "kml2csv --table / bare libxml2 flattener, CPU" "$(median "${table_yard_
     "${table_yard_cpu_ratios[@]}"
 printf '  %-44s %6s  (runs: %s)\n' "kml2csv --table / bare libxml2 flattener, elapsed" \
     "$(median "${table_yard_ratios[@]}")" "${table_yard_ratios[*]}"
+verdict "kml2csv --points / bare libxml2 flattener, CPU" "$(median "${points_cpu_ratios[@]}")" 1.2 ge \
+    "${points_cpu_ratios[@]}"
 verdict "kml2csv --table / kml2csv, elapsed" "$(median "${table_ratios[@]}")" 0.5 ge "${table_ratios[@]}"
 verdict "kml2csv --table / kml2csv, CPU" "$(median "${table_cpu_ratios[@]}")" 0.5 ge "${table_cpu_ratios[@]}"
 verdict "KMZ / plain file, elapsed" "$(median "${kmz_ratios[@]}")" 0.75 ge "${kmz_ratios[@]}"

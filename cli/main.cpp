@@ -38,6 +38,7 @@ struct CommandLine
     std::string delimiter = "comma";
     std::string encoding = "windows-1252";
     bool table = false;
+    bool points = false;
     bool descriptionFields = false;
     bool recursive = false;
     std::string extensions = "kml,kmz";
@@ -168,9 +169,12 @@ int main(int argc, char** argv)
 {
     FillClosedStandardDescriptors();
     RemoveTemporaryFilesOnSignals();
-    CLI::App app{"Flattens KML and other XML files into delimited text: one line per value, each line the path of "
-                 "element names, then the value. With --table, writes one row per placemark instead.",
-                 "kml2csv"};
+    CLI::App app{
+        "Flattens KML and other XML files into delimited text: one line per value, each line the path of "
+        "element names, then the value. With --table, writes one row per placemark instead (of a GPX file: per "
+        "waypoint, route and track); with --points, one row per point of the placemarks' geometries (of a "
+        "GPX file: per waypoint, route point and track point).",
+        "kml2csv"};
     app.set_version_flag("--version", std::string("kml2csv ") + PLEXAROUTE_VERSION);
     app.footer("Exit status: 0 when every file converted, 1 when any failed, 2 for a usage error.");
     CommandLine commandLine;
@@ -186,15 +190,22 @@ int main(int argc, char** argv)
         ->check(CLI::Validator(
             [](const std::string& text) { return text.empty() ? std::string("must not be empty") : std::string(); },
             "NOT EMPTY"));
-    CLI::Option* table =
-        app.add_flag("--table", commandLine.table,
-                     "One row per placemark with a header row, quoted as RFC 4180 has it: folder, name, description, "
-                     "timestamp, begin, end, geometry, longitude, latitude, altitude, wkt, style, icon, line_color, "
-                     "fill_color, id, then one column per ExtendedData field");
+    CLI::Option* table = app.add_flag(
+        "--table", commandLine.table,
+        "One row per placemark with a header row, quoted as RFC 4180 has it: folder, name, description, "
+        "timestamp, begin, end, geometry, longitude, latitude, altitude, wkt, style, icon, line_color, "
+        "fill_color, id, then one column per ExtendedData field. A GPX file (root element gpx) gives a row "
+        "per wpt, rte and trk, named in the geometry column, its other values as columns");
+    app.add_flag(
+           "--points", commandLine.points,
+           "One row per point of every placemark's geometry (each tuple of a line or polygon ring, each point "
+           "of a track with its time) with a header row: folder, name, part, point, time, longitude, latitude, "
+           "altitude, then one column per ExtendedData field and per array of a track's values. A GPX file gives a "
+           "row per wpt, rtept and trkpt, with its time, elevation and other values")
+        ->excludes(table);
     app.add_flag("--description-fields", commandLine.descriptionFields,
-                 "With --table: the fields a description holds in its HTML (table rows of two cells, or lines "
-                 "\"name: value\" or \"name = value\") as columns too, after the ExtendedData columns")
-        ->needs(table);
+                 "With --table or --points: the fields a description holds in its HTML (table rows of two cells, "
+                 "or lines \"name: value\" or \"name = value\") as columns too, after the ExtendedData columns");
     app.add_option("--encoding", commandLine.encoding,
                    "Output encoding: windows-1252 (default), utf-8, or utf-8-bom (UTF-8 with a byte-order mark, for "
                    "spreadsheet programs)")
@@ -220,6 +231,10 @@ int main(int argc, char** argv)
         return code == 0 ? kAllConverted : kUsageError;
     }
 
+    if (commandLine.descriptionFields && !commandLine.table && !commandLine.points) {
+        std::cerr << "--description-fields requires --table or --points\nRun with --help for more information.\n";
+        return kUsageError;
+    }
     const bool standardInput = commandLine.inputs == std::vector<std::string>{"-"};
     if (!standardInput &&
         std::find(commandLine.inputs.begin(), commandLine.inputs.end(), "-") != commandLine.inputs.end()) {
@@ -231,7 +246,9 @@ int main(int argc, char** argv)
         return kUsageError;
     }
     const ConversionOptions options{DelimiterText(commandLine.delimiter), kEncodingNames.at(commandLine.encoding),
-                                    commandLine.table ? OutputFormat::Table : OutputFormat::Flattened,
+                                    commandLine.points  ? OutputFormat::Points
+                                    : commandLine.table ? OutputFormat::Table
+                                                        : OutputFormat::Flattened,
                                     commandLine.descriptionFields};
     return standardInput ? ConvertStandardInput(options) : ConvertFiles(commandLine, options);
 }

@@ -33,7 +33,7 @@ ConversionResult FlattenAndCommit(ByteSink& output, OutputEncoding encoding, Fla
 ConversionResult Convert(InputSource& input, ByteSink& output, const ConversionOptions& options,
                          ProgressObserver* progress)
 {
-    if (options.format == OutputFormat::Table) {
+    if (options.format != OutputFormat::Flattened) {
         return WriteTable(input, output, options, progress);
     }
     return FlattenAndCommit(output, options.encoding, [&](EncodingLineSink& sink) {

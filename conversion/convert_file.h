@@ -19,7 +19,8 @@ namespace plexaroute {
 enum class OutputFormat
 {
     Flattened, // one line per text value: path, delimiter, value
-    Table      // one row per placemark, with a header row
+    Table,     // one row per placemark, with a header row
+    Points     // one row per point of the placemarks' geometries, with a header row
 };
 
 struct ConversionOptions

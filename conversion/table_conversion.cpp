@@ -5,30 +5,41 @@
 #include "document_reader.h"
 #include "encoding_line_sink.h"
 #include "placemark_table.h"
+#include "point_table.h"
 #include "row_spool.h"
 
 #include <new>
+#include <type_traits>
 
 namespace plexaroute {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-} // namespace
+// The placemark table's scanner reports to it as its own type, without a virtual call per event;
+// the table of points is read through the events' interface, by the scanner compiled elsewhere:
+// a second scanner in this file would have the compiler inline less into the first.
+template <typename Table> ConversionResult ReadInto(InputSource& input, Table& table, ProgressObserver* progress)
+{
+    if constexpr (std::is_same_v<Table, PlacemarkTable>) {
+        return ReadDocumentAs<PlacemarkTable>(input, table, progress, ParserFromEnvironment());
+    } else {
+        return ReadDocument(input, table, progress, ParserFromEnvironment());
+    }
+}
 
-ConversionResult WriteTable(InputSource& input, ByteSink& output, const ConversionOptions& options,
-                            ProgressObserver* progress)
+// Reads the document into `table`, then writes its header and the rows `rows` kept meanwhile.
+template <typename Table>
+ConversionResult WriteRows(InputSource& input, ByteSink& output, const ConversionOptions& options,
+                           ProgressObserver* progress, RowSpool& rows, Table& table)
 {
     try {
         EncodingLineSink encoder(output, options.encoding);
-        RowSpool rows;
-        PlacemarkTable table(rows, options.delimiter);
-        table.readDescriptionFields(options.descriptionFields);
         ArchiveLinks links(input);
         if (!input.entryName().empty()) {
             table.followLinks(&links);
         }
-        ConversionResult result = ReadDocumentAs<PlacemarkTable>(input, table, progress, ParserFromEnvironment());
+        ConversionResult result = ReadInto(input, table, progress);
         if (!result) {
             return result;
         }
@@ -55,6 +66,22 @@ ConversionResult WriteTable(InputSource& input, ByteSink& output, const Conversi
     } catch (const std::bad_alloc&) {
         return {ConversionStatus::FlattenError, "Out of memory"};
     }
+}
+
+} // namespace
+
+ConversionResult WriteTable(InputSource& input, ByteSink& output, const ConversionOptions& options,
+                            ProgressObserver* progress)
+{
+    RowSpool rows;
+    if (options.format == OutputFormat::Points) {
+        PointTable table(rows, options.delimiter);
+        table.readDescriptionFields(options.descriptionFields);
+        return WriteRows(input, output, options, progress, rows, table);
+    }
+    PlacemarkTable table(rows, options.delimiter);
+    table.readDescriptionFields(options.descriptionFields);
+    return WriteRows(input, output, options, progress, rows, table);
 }
 
 } // namespace plexaroute

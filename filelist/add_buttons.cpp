@@ -14,7 +14,7 @@ namespace {
 
 const QString kFilesTitle = QStringLiteral("Add File(s) - Hold Ctrl to select multiple files");
 // The dialog matches it in any letter case; KMZ archives hold a KML document.
-const QString kFilesFilter = QStringLiteral("KML Files (*.kml *.kmz)");
+const QString kFilesFilter = QStringLiteral("KML, KMZ and GPX Files (*.kml *.kmz *.gpx)");
 const QString kExtensionPrompt = QStringLiteral(
     "Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all doc files, etc.)");
 const QString kFolderPrompt = QStringLiteral("Please select folder:");

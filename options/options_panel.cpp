@@ -29,7 +29,7 @@ QString optionKey(int number)
 }
 
 // The stored texts of the format and encoding choices, in the order of their options.
-constexpr std::array kFormats{OutputFormat::Flattened, OutputFormat::Table};
+constexpr std::array kFormats{OutputFormat::Flattened, OutputFormat::Table, OutputFormat::Points};
 constexpr std::array kEncodings{OutputEncoding::Windows1252, OutputEncoding::Utf8, OutputEncoding::Utf8Bom};
 
 template <typename Choices, typename Value> int indexOf(const Choices& choices, Value value)
@@ -100,7 +100,8 @@ void OptionsPanel::createOutputFrame(QWidget& window)
     m_formatRow = new ChoiceRow(
         QStringLiteral("FormatRow"), QStringLiteral("OutputFormat"),
         {{QStringLiteral("Flattened"), QStringLiteral("Flattened lines"), QStringLiteral("FlattenedOption")},
-         {QStringLiteral("Table"), QStringLiteral("One row per placemark"), QStringLiteral("TableOption")}},
+         {QStringLiteral("Table"), QStringLiteral("One row per placemark"), QStringLiteral("TableOption")},
+         {QStringLiteral("Points"), QStringLiteral("One row per point"), QStringLiteral("PointsOption")}},
         frame);
     m_encodingRow = new ChoiceRow(
         QStringLiteral("EncodingRow"), QStringLiteral("Encoding"),
@@ -111,7 +112,11 @@ void OptionsPanel::createOutputFrame(QWidget& window)
     m_descriptionFields = named(new QCheckBox(QStringLiteral("Fields in descriptions as columns"), frame),
                                 QStringLiteral("DescriptionFieldsBox"));
     m_descriptionFields->setEnabled(false);
-    connect(formatOption(OutputFormat::Table), &QRadioButton::toggled, m_descriptionFields, &QCheckBox::setEnabled);
+    // Both table forms read the fields; the flattened lines have no columns for them.
+    for (const OutputFormat table : {OutputFormat::Table, OutputFormat::Points}) {
+        connect(formatOption(table), &QRadioButton::toggled, m_descriptionFields,
+                [this] { m_descriptionFields->setEnabled(format() != OutputFormat::Flattened); });
+    }
     connect(m_descriptionFields, &QCheckBox::toggled, this,
             [](bool checked) { SaveSetting(QStringLiteral("DescriptionFields"), SettingText(checked)); });
 }

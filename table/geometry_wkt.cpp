@@ -64,6 +64,37 @@ std::string_view GeometryName(GeometryType type)
     return {};
 }
 
+GeometryChild GeometryChildOf(GeometryType parent, std::string_view localName)
+{
+    switch (parent) {
+    case GeometryType::Point:
+    case GeometryType::LineString:
+    case GeometryType::LinearRing:
+        return {localName == "coordinates" ? GeometryPart::Coordinates : GeometryPart::Other};
+    case GeometryType::Polygon:
+        return {localName == "outerBoundaryIs"   ? GeometryPart::OuterBoundary
+                : localName == "innerBoundaryIs" ? GeometryPart::InnerBoundary
+                                                 : GeometryPart::Other};
+    case GeometryType::MultiGeometry:
+        if (const std::optional<GeometryType> member = GeometryTypeOf(localName)) {
+            return {GeometryPart::Member, *member};
+        }
+        break;
+    case GeometryType::MultiTrack:
+        if (localName == "Track") {
+            return {GeometryPart::Member, GeometryType::Track};
+        }
+        break;
+    case GeometryType::Track:
+        return {localName == "coord"  ? GeometryPart::TrackCoord
+                : localName == "when" ? GeometryPart::TrackWhen
+                                      : GeometryPart::Other};
+    case GeometryType::Model:
+        return {localName == "Location" ? GeometryPart::Location : GeometryPart::Other};
+    }
+    return {};
+}
+
 void GeometryWkt::clear()
 {
     m_count = 0;

@@ -29,6 +29,26 @@ std::optional<GeometryType> GeometryTypeOf(std::string_view localName);
 // The local name of a geometry's element.
 std::string_view GeometryName(GeometryType type);
 
+// What an element inside a geometry is to every table form: where the geometry's points are.
+enum class GeometryPart : unsigned char
+{
+    Other,
+    Coordinates, // of a Point, LineString or LinearRing
+    OuterBoundary,
+    InnerBoundary,
+    Member,     // a geometry of a MultiGeometry, or a Track of a MultiTrack: `member` is its type
+    TrackCoord, // a Track's coord
+    TrackWhen,  // a Track's when
+    Location    // a Model's
+};
+struct GeometryChild
+{
+    GeometryPart part = GeometryPart::Other;
+    GeometryType member = GeometryType::Point;
+};
+// What the element `localName` is inside a geometry of type `parent`.
+GeometryChild GeometryChildOf(GeometryType parent, std::string_view localName);
+
 // What makes a geometry that was read impossible to write as Well-Known Text.
 enum class GeometryFault : unsigned char
 {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "markup_writer.h"
+#include "kml_feature_reader.h"
 
 namespace plexaroute {
 namespace {

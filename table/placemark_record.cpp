@@ -52,6 +52,7 @@ void PlacemarkRecord::reset(std::size_t placemarkNumber)
     clearLocation();
     geometryState = GeometryState::None;
     geometry.clear();
+    gpxElement = {};
     unreadable = false;
     for (std::size_t i = 0; i < fieldCount; ++i) {
         fields[i].clear();

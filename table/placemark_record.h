@@ -35,6 +35,7 @@ struct PlacemarkRecord
     StyleParts ownStyle; // of its own Style
     GeometryState geometryState = GeometryState::None;
     GeometryWkt geometry;
+    std::string_view gpxElement;               // of a GPX waypoint, route or track: its name, in the geometry column
     std::string longitude, latitude, altitude; // of a Model's Location
     bool hasLongitude = false, hasLatitude = false, hasAltitude = false;
     bool unreadable = false; // its coordinates cannot be read; only the first such text is kept

@@ -1,30 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "placemark_table.h"
 
-#include "markup_writer.h"
 #include "xml_chars.h"
 
 #include <array>
 #include <cstdint>
 #include <stdexcept>
+#include <utility>
 
 namespace plexaroute {
 namespace {
-
-constexpr std::uint32_t kNoRecord = static_cast<std::uint32_t>(-1);
-constexpr std::uint32_t kNamedAtItsEnd = static_cast<std::uint32_t>(-1); // a Data field named by its displayName
-constexpr std::string_view kFolderSeparator = " / ";
-
-// The value of the attribute `localName` without a prefix; empty when there is none.
-std::string_view Attribute(std::span<const XmlAttribute> attributes, std::string_view localName)
-{
-    for (const XmlAttribute& attribute : attributes) {
-        if (attribute.prefix.empty() && attribute.localName == localName) {
-            return attribute.value;
-        }
-    }
-    return {};
-}
 
 // The part of a style that a sub-style element gives, if any.
 std::optional<StylePart> StylePartOf(std::string_view localName)
@@ -43,320 +28,97 @@ std::optional<StylePart> StylePartOf(std::string_view localName)
 
 } // namespace
 
-enum class PlacemarkTable::Role : unsigned char
+PlacemarkTable::PlacemarkTable(TableRowSink& rows, std::string_view delimiter)
+    : KmlFeatureReader(kFixedHeaders), m_writer(rows, delimiter)
 {
-    Other, // an element the table does not read (its descendants may still be placemarks)
-    Container,
-    Placemark,
-    TimeStamp,
-    TimeSpan,
-    ExtendedData,
-    Data,
-    SchemaData,
-    Geometry,
-    Boundary,
-    Location,
-    Style,     // a Style: the placemark's own when in a placemark, else a shared one
-    SubStyle,  // its IconStyle, LineStyle or PolyStyle, the part in `column`
-    StyleIcon, // an IconStyle's Icon
-    StyleMap,  // a shared StyleMap
-    StylePair, // its Pair
-    Link,      // a NetworkLink's Link or Url
-    Capture,   // an element whose own character data is a value
-    Markup     // an element inside a description, written back into it as XML
-};
-
-enum class PlacemarkTable::Capture : unsigned char
-{
-    // Values of the placemark being read: first those kept as texts of its record (kRecordTexts).
-    Name,
-    Description,
-    When,
-    Begin,
-    End,
-    DisplayName,
-    StyleUrl,
-    Longitude,
-    Latitude,
-    Altitude,
-    FieldValue,
-    TrackWhen,
-    Coordinates,
-    TrackCoord,
-    // Values of a folder, a link or a shared style, last, so that one comparison finds them.
-    ContainerName,
-    IconHref,
-    StyleColor,
-    PairKey,
-    PairStyleUrl,
-    LinkHref
-};
-
-struct PlacemarkTable::Frame
-{
-    Role role = Role::Other;
-    Capture capture = Capture::Name;
-    GeometryType geometry = GeometryType::Point; // Geometry, and the Coordinates within one
-    bool outerBoundary = false;                  // Boundary
-    std::uint32_t record = kNoRecord;            // the innermost open placemark
-    std::uint32_t column = 0;                    // Data, and its FieldValue: the field's column
-    std::uint32_t tagLength = 0;                 // Markup: of its start tag
-    std::size_t captureStart = 0;                // Capture: where its character data starts; Markup: its start tag
-
-    // A child of this element's, in the same placemark and geometry.
-    Frame child(Role childRole) const
-    {
-        Frame frame = *this;
-        frame.role = childRole;
-        return frame;
-    }
-    // A child whose character data is the value `what`; when `taken` is given, only the first
-    // such child is read.
-    Frame capturing(Capture what, bool* taken = nullptr) const
-    {
-        Frame frame = child(taken && *taken ? Role::Other : Role::Capture);
-        frame.capture = what;
-        if (taken) {
-            *taken = true;
-        }
-        return frame;
-    }
-};
-
-PlacemarkTable::PlacemarkTable(TableRowSink& rows, std::string_view delimiter) : m_writer(rows, delimiter) {}
+}
 
 PlacemarkTable::~PlacemarkTable() = default;
 
 void PlacemarkTable::restart()
 {
-    m_frames.clear();
-    m_capture.clear();
-    m_containers.clear();
-    m_folderPathKnown = false;
+    restartReading();
     m_firstWaiting = m_recordsUsed = m_placemarks = 0;
-    m_updateScope.restart();
     m_styles.restart();
-    if (m_links) {
-        m_links->restart();
-    }
-    m_columns.restart();
     m_writer.restart();
+    m_gpx.restart();
+    m_gpxOwner = m_gpxWaypoint = kNoRecord;
 }
 
-void PlacemarkTable::startElement(std::string_view prefix, std::string_view localName,
-                                  std::span<const XmlAttribute> attributes)
-{
-    const Frame parent = m_frames.empty() ? Frame{} : m_frames.back();
-    m_updateScope.startElement(localName);
-    Frame frame;
-    if (m_updateScope.inside()) {
-        // frame stays an Other outside every placemark
-    } else if (parent.role == Role::Markup ||
-               (parent.role == Role::Capture && parent.capture == Capture::Description)) {
-        frame = parent.child(Role::Markup);
-        frame.captureStart = m_capture.size();
-        AppendStartTag(m_capture, prefix, localName, attributes);
-        frame.tagLength = static_cast<std::uint32_t>(m_capture.size() - frame.captureStart);
-        m_frames.push_back(frame);
-        return;
-    } else if (localName == "Placemark") {
-        startPlacemark();
-        frame.role = Role::Placemark;
-        frame.record = static_cast<std::uint32_t>(m_recordsUsed - 1);
-        if (const std::string_view id = Attribute(attributes, "id"); !id.empty()) {
-            m_records[frame.record].id = id;
-        }
-    } else if (localName == "Document" || localName == "Folder" || localName == "NetworkLink") {
-        m_containers.emplace_back();
-        m_containers.back().link = localName == "NetworkLink";
-        m_folderPathKnown = false;
-        frame = parent.child(Role::Container);
-    } else {
-        frame = childFrame(parent, localName, attributes);
-    }
-    frame.captureStart = m_capture.size();
-    m_frames.push_back(frame);
-}
-
-PlacemarkTable::Frame PlacemarkTable::childFrame(const Frame& parent, std::string_view localName,
-                                                 std::span<const XmlAttribute> attributes)
+// The elements that the placemark table reads and the table of points does not: time spans and styles.
+FeatureFrame PlacemarkTable::otherChild(const FeatureFrame& parent, std::string_view localName,
+                                        std::span<const XmlAttribute> attributes)
 {
     switch (parent.role) {
-    case Role::Container:
-        if (localName == "name") {
-            return parent.capturing(Capture::ContainerName, &m_containers.back().named);
-        }
+    case FeatureRole::Container:
         if (localName == "Style" || localName == "StyleMap") {
-            return sharedStyle(parent, localName, Attribute(attributes, "id"));
-        }
-        if (m_containers.back().link && (localName == "Link" || localName == "Url")) {
-            return parent.child(Role::Link);
+            return sharedStyle(parent, localName, UnprefixedAttribute(attributes, "id"));
         }
         break;
-    case Role::Link:
-        if (localName == "href") {
-            return parent.capturing(Capture::LinkHref);
+    case FeatureRole::Placemark: {
+        PlacemarkRecord& placemark = m_records[parent.record];
+        if (localName == "TimeStamp" || localName == "TimeSpan") {
+            placemark.hasTimePrimitive = true;
+            return parent.child(localName == "TimeStamp" ? FeatureRole::TimeStamp : FeatureRole::TimeSpan);
+        }
+        if (localName == "styleUrl") {
+            return parent.capturing(FeatureCapture::StyleUrl, &placemark.hasStyleUrl);
+        }
+        if (localName == "Style") {
+            return parent.child(FeatureRole::Style);
         }
         break;
-    case Role::Style:
-    case Role::SubStyle:
-    case Role::StyleIcon:
-    case Role::StyleMap:
-    case Role::StylePair:
-        return styleChild(parent, localName);
-    case Role::Placemark:
-        return placemarkChild(parent, localName);
-    case Role::TimeStamp:
-        if (localName == "when") {
-            return parent.capturing(Capture::When, &m_records[parent.record].hasWhen);
-        }
-        break;
-    case Role::TimeSpan:
+    }
+    case FeatureRole::TimeSpan:
         if (localName == "begin") {
-            return parent.capturing(Capture::Begin, &m_records[parent.record].hasBegin);
+            return parent.capturing(FeatureCapture::Begin, &m_records[parent.record].hasBegin);
         }
         if (localName == "end") {
-            return parent.capturing(Capture::End, &m_records[parent.record].hasEnd);
+            return parent.capturing(FeatureCapture::End, &m_records[parent.record].hasEnd);
         }
         break;
-    case Role::ExtendedData:
-        if (localName == "Data") {
-            return withFieldColumn(parent.child(Role::Data), 'D', attributes);
-        }
-        if (localName == "SchemaData") {
-            return parent.child(Role::SchemaData);
-        }
-        break;
-    case Role::Data:
-        if (localName == "value") {
-            return parent.capturing(Capture::FieldValue);
-        }
-        if (localName == "displayName" && parent.column == kNamedAtItsEnd) {
-            return parent.capturing(Capture::DisplayName);
-        }
-        break;
-    case Role::SchemaData:
-        if (localName == "SimpleData") {
-            return withFieldColumn(parent.capturing(Capture::FieldValue), 'S', attributes);
-        }
-        break;
-    case Role::Geometry:
-        return geometryChild(parent, localName);
-    case Role::Boundary:
-        if (localName == "LinearRing") {
-            return openGeometry(parent, GeometryType::LinearRing, parent.outerBoundary);
-        }
-        break;
-    case Role::Location:
-        if (localName == "longitude") {
-            return parent.capturing(Capture::Longitude, &m_records[parent.record].hasLongitude);
-        }
-        if (localName == "latitude") {
-            return parent.capturing(Capture::Latitude, &m_records[parent.record].hasLatitude);
-        }
-        if (localName == "altitude") {
-            return parent.capturing(Capture::Altitude, &m_records[parent.record].hasAltitude);
-        }
-        break;
+    case FeatureRole::Style:
+    case FeatureRole::SubStyle:
+    case FeatureRole::StyleIcon:
+    case FeatureRole::StyleMap:
+    case FeatureRole::StylePair:
+        return styleChild(parent, localName);
     default:
         break;
     }
-    return parent.child(Role::Other);
+    return parent.child(FeatureRole::Other);
 }
 
-PlacemarkTable::Frame PlacemarkTable::placemarkChild(const Frame& parent, std::string_view localName)
+bool PlacemarkTable::takesGeometry(std::uint32_t record)
 {
-    PlacemarkRecord& placemark = m_records[parent.record];
-    if (localName == "name") {
-        return parent.capturing(Capture::Name, &placemark.hasName);
+    PlacemarkRecord& placemark = m_records[record];
+    if (placemark.geometryState != PlacemarkRecord::GeometryState::None) {
+        return false;
     }
-    if (localName == "description") {
-        return parent.capturing(Capture::Description, &placemark.hasDescription);
-    }
-    if (localName == "TimeStamp") {
-        placemark.hasTimePrimitive = true;
-        return parent.child(Role::TimeStamp);
-    }
-    if (localName == "TimeSpan") {
-        placemark.hasTimePrimitive = true;
-        return parent.child(Role::TimeSpan);
-    }
-    if (localName == "ExtendedData") {
-        return parent.child(Role::ExtendedData);
-    }
-    if (localName == "styleUrl") {
-        return parent.capturing(Capture::StyleUrl, &placemark.hasStyleUrl);
-    }
-    if (localName == "Style") {
-        return parent.child(Role::Style);
-    }
-    const std::optional<GeometryType> geometry = GeometryTypeOf(localName);
-    if (geometry && placemark.geometryState == PlacemarkRecord::GeometryState::None) {
-        placemark.geometryState = PlacemarkRecord::GeometryState::Reading;
-        return openGeometry(parent, *geometry);
-    }
-    return parent.child(Role::Other);
+    placemark.geometryState = PlacemarkRecord::GeometryState::Reading;
+    return true;
 }
 
-PlacemarkTable::Frame PlacemarkTable::geometryChild(const Frame& parent, std::string_view localName)
+void PlacemarkTable::openGeometry(const FeatureFrame& frame, bool outerRing)
 {
-    switch (parent.geometry) {
-    case GeometryType::Point:
-    case GeometryType::LineString:
-    case GeometryType::LinearRing:
-        if (localName == "coordinates") {
-            return parent.capturing(Capture::Coordinates);
-        }
-        break;
-    case GeometryType::Polygon:
-        if (localName == "outerBoundaryIs" || localName == "innerBoundaryIs") {
-            Frame frame = parent.child(Role::Boundary);
-            frame.outerBoundary = localName == "outerBoundaryIs";
-            return frame;
-        }
-        break;
-    case GeometryType::MultiGeometry:
-        if (const std::optional<GeometryType> member = GeometryTypeOf(localName)) {
-            return openGeometry(parent, *member);
-        }
-        break;
-    case GeometryType::MultiTrack:
-        if (localName == "Track") {
-            return openGeometry(parent, GeometryType::Track);
-        }
-        break;
-    case GeometryType::Track:
-        if (localName == "coord") {
-            return parent.capturing(Capture::TrackCoord);
-        }
-        if (localName == "when") {
-            return parent.capturing(Capture::TrackWhen);
-        }
-        break;
-    case GeometryType::Model:
-        if (localName == "Location") {
-            m_records[parent.record].clearLocation(); // of an earlier Model in the same MultiGeometry
-            return parent.child(Role::Location);
-        }
-        break;
-    }
-    return parent.child(Role::Other);
+    m_records[frame.record].geometry.open(frame.geometry, outerRing);
 }
 
-PlacemarkTable::Frame PlacemarkTable::openGeometry(const Frame& parent, GeometryType type, bool outerRing)
+void PlacemarkTable::closeGeometry(const FeatureFrame& frame, bool whole)
 {
-    m_records[parent.record].geometry.open(type, outerRing);
-    Frame frame = parent.child(Role::Geometry);
-    frame.geometry = type;
-    return frame;
+    PlacemarkRecord& record = m_records[frame.record];
+    record.geometry.close();
+    if (whole) {
+        record.geometryState = PlacemarkRecord::GeometryState::Read;
+    }
 }
 
 // A Style or StyleMap outside placemarks, which placemarks name by its id.
-PlacemarkTable::Frame PlacemarkTable::sharedStyle(const Frame& parent, std::string_view localName, std::string_view id)
+FeatureFrame PlacemarkTable::sharedStyle(const FeatureFrame& parent, std::string_view localName, std::string_view id)
 {
-    Frame frame = parent.child(localName == "Style" ? Role::Style : Role::StyleMap);
+    FeatureFrame frame = parent.child(localName == "Style" ? FeatureRole::Style : FeatureRole::StyleMap);
     frame.record = kNoRecord;
-    if (frame.role == Role::Style) {
+    if (frame.role == FeatureRole::Style) {
         m_styles.startStyle(id);
     } else {
         m_styles.startStyleMap(id);
@@ -364,128 +126,43 @@ PlacemarkTable::Frame PlacemarkTable::sharedStyle(const Frame& parent, std::stri
     return frame;
 }
 
-PlacemarkTable::Frame PlacemarkTable::styleChild(const Frame& parent, std::string_view localName)
+FeatureFrame PlacemarkTable::styleChild(const FeatureFrame& parent, std::string_view localName)
 {
     const auto part = static_cast<StylePart>(parent.column);
-    if (parent.role == Role::Style) {
+    if (parent.role == FeatureRole::Style) {
         if (const std::optional<StylePart> subStyle = StylePartOf(localName)) {
             styleParts(parent).markPresent(*subStyle);
-            Frame frame = parent.child(Role::SubStyle);
+            FeatureFrame frame = parent.child(FeatureRole::SubStyle);
             frame.column = static_cast<std::uint32_t>(*subStyle);
             return frame;
         }
-    } else if (parent.role == Role::SubStyle && part == StylePart::Icon && localName == "Icon") {
-        return parent.child(Role::StyleIcon);
-    } else if (parent.role == Role::SubStyle && part != StylePart::Icon && localName == "color") {
-        return parent.capturing(Capture::StyleColor);
-    } else if (parent.role == Role::StyleIcon && localName == "href") {
-        return parent.capturing(Capture::IconHref);
-    } else if (parent.role == Role::StyleMap && localName == "Pair") {
+    } else if (parent.role == FeatureRole::SubStyle && part == StylePart::Icon && localName == "Icon") {
+        return parent.child(FeatureRole::StyleIcon);
+    } else if (parent.role == FeatureRole::SubStyle && part != StylePart::Icon && localName == "color") {
+        return parent.capturing(FeatureCapture::StyleColor);
+    } else if (parent.role == FeatureRole::StyleIcon && localName == "href") {
+        return parent.capturing(FeatureCapture::IconHref);
+    } else if (parent.role == FeatureRole::StyleMap && localName == "Pair") {
         m_pairKey.clear();
         m_pairStyleUrl.clear();
-        return parent.child(Role::StylePair);
-    } else if (parent.role == Role::StylePair && (localName == "key" || localName == "styleUrl")) {
-        return parent.capturing(localName == "key" ? Capture::PairKey : Capture::PairStyleUrl);
+        return parent.child(FeatureRole::StylePair);
+    } else if (parent.role == FeatureRole::StylePair && (localName == "key" || localName == "styleUrl")) {
+        return parent.capturing(localName == "key" ? FeatureCapture::PairKey : FeatureCapture::PairStyleUrl);
     }
-    return parent.child(Role::Other);
+    return parent.child(FeatureRole::Other);
 }
 
 // The parts of the style a Style's element belongs to: the placemark's own, or a shared one.
-StyleParts& PlacemarkTable::styleParts(const Frame& frame)
+StyleParts& PlacemarkTable::styleParts(const FeatureFrame& frame)
 {
     return frame.record == kNoRecord ? m_styles.definedParts() : m_records[frame.record].ownStyle;
 }
 
-// `frame`, an ExtendedData field's element, with the column the field's name and its count in the
-// placemark give it. A Data without a name is named by its displayName, known only at its end.
-PlacemarkTable::Frame PlacemarkTable::withFieldColumn(Frame frame, char kind, std::span<const XmlAttribute> attributes)
+void PlacemarkTable::endOther(const FeatureFrame& frame)
 {
-    const std::string_view name = Attribute(attributes, "name");
-    PlacemarkRecord& record = m_records[frame.record];
-    if (kind == 'D' && name.empty()) {
-        frame.column = kNamedAtItsEnd;
-        record.unnamedField.clear();
-        record.unnamedFieldValue.clear();
-        return frame;
+    if (frame.role == FeatureRole::StylePair && m_pairKey == "normal") {
+        m_styles.setNormal(m_pairStyleUrl);
     }
-    frame.column = static_cast<std::uint32_t>(m_columns.fieldColumn(kind, name, record.occurrences));
-    return frame;
-}
-
-void PlacemarkTable::endUnnamedField(std::size_t record)
-{
-    PlacemarkRecord& placemark = m_records[record];
-    const std::size_t column = m_columns.fieldColumn('D', placemark.unnamedField, placemark.occurrences);
-    placemark.field(column).swap(placemark.unnamedFieldValue);
-}
-
-void PlacemarkTable::endElement()
-{
-    const Frame frame = m_frames.back();
-    m_frames.pop_back();
-    m_updateScope.endElement();
-    switch (frame.role) {
-    case Role::Markup:
-        AppendEndTag(m_capture, frame.captureStart, frame.tagLength);
-        break;
-    case Role::Data:
-        if (frame.column == kNamedAtItsEnd) {
-            endUnnamedField(frame.record);
-        }
-        break;
-    case Role::StylePair:
-        if (m_pairKey == "normal") {
-            m_styles.setNormal(m_pairStyleUrl);
-        }
-        break;
-    case Role::Capture:
-        endCapture(frame, std::string_view(m_capture).substr(frame.captureStart));
-        m_capture.resize(frame.captureStart);
-        break;
-    case Role::Geometry: {
-        PlacemarkRecord& record = m_records[frame.record];
-        record.geometry.close();
-        if (m_frames.back().role == Role::Placemark) {
-            record.geometryState = PlacemarkRecord::GeometryState::Read;
-        }
-        break;
-    }
-    case Role::Location:
-        m_records[frame.record].endLocation();
-        break;
-    case Role::Container:
-        if (m_links && m_containers.back().link && !m_containers.back().href.empty()) {
-            // The linked document's events arrive here, inside the link's folder.
-            const std::string href = m_containers.back().href;
-            m_links->follow(href, *this);
-        }
-        m_containers.pop_back();
-        m_folderPathKnown = false;
-        break;
-    case Role::Placemark:
-        endPlacemark(frame.record);
-        break;
-    default:
-        break;
-    }
-}
-
-void PlacemarkTable::text(std::string_view piece)
-{
-    // Capture and Markup are the last roles: one comparison passes over every other element's text.
-    if (m_frames.empty() || m_frames.back().role < Role::Capture) {
-        return;
-    }
-    if (m_frames.back().role == Role::Capture) {
-        m_capture.append(piece);
-    } else {
-        AppendEscapedText(m_capture, piece);
-    }
-}
-
-void PlacemarkTable::cdata(std::string_view piece, bool)
-{
-    text(piece);
 }
 
 // The texts of a record that the captures from Name to Altitude keep, trimmed, in their order.
@@ -495,32 +172,29 @@ constexpr std::array<std::string PlacemarkRecord::*, 10> kRecordTexts = {
     &PlacemarkRecord::styleUrl, &PlacemarkRecord::longitude,   &PlacemarkRecord::latitude,
     &PlacemarkRecord::altitude};
 
-void PlacemarkTable::endCapture(const Frame& frame, std::string_view value)
+void PlacemarkTable::endCapture(const FeatureFrame& frame, std::string_view value)
 {
-    if (frame.capture >= Capture::ContainerName) {
-        endOuterCapture(frame, value);
+    if (frame.capture >= FeatureCapture::IconHref) {
+        endStyleCapture(frame, value); // of a shared style too, outside every placemark
         return;
     }
     PlacemarkRecord& record = m_records[frame.record];
-    if (frame.capture <= Capture::Altitude) {
+    if (frame.capture <= FeatureCapture::Altitude) {
         record.*kRecordTexts[static_cast<std::size_t>(frame.capture)] = TrimXmlBlanks(value);
         return;
     }
     switch (frame.capture) {
-    case Capture::FieldValue:
-        (frame.column == kNamedAtItsEnd ? record.unnamedFieldValue : record.field(frame.column)) = TrimXmlBlanks(value);
-        break;
-    case Capture::TrackWhen:
+    case FeatureCapture::TrackWhen:
         record.trackEnd = TrimXmlBlanks(value);
         if (!record.hasTrackTime) {
             record.trackBegin = record.trackEnd;
             record.hasTrackTime = true;
         }
         break;
-    case Capture::Coordinates:
+    case FeatureCapture::Coordinates:
         record.readCoordinates(value, frame.geometry);
         break;
-    case Capture::TrackCoord:
+    case FeatureCapture::TrackCoord:
         record.readTrackCoordinate(value);
         break;
     default:
@@ -528,35 +202,28 @@ void PlacemarkTable::endCapture(const Frame& frame, std::string_view value)
     }
 }
 
-// The value of a folder, a link or a shared style.
-void PlacemarkTable::endOuterCapture(const Frame& frame, std::string_view value)
+// The value of a shared style, or of a placemark's own.
+void PlacemarkTable::endStyleCapture(const FeatureFrame& frame, std::string_view value)
 {
     switch (frame.capture) {
-    case Capture::ContainerName:
-        m_containers.back().name = TrimXmlBlanks(value);
-        m_folderPathKnown = false;
-        return;
-    case Capture::IconHref:
+    case FeatureCapture::IconHref:
         styleParts(frame).set(StylePart::Icon, TrimXmlBlanks(value));
         return;
-    case Capture::StyleColor:
+    case FeatureCapture::StyleColor:
         styleParts(frame).set(static_cast<StylePart>(frame.column), TrimXmlBlanks(value));
         return;
-    case Capture::PairKey:
+    case FeatureCapture::PairKey:
         m_pairKey = TrimXmlBlanks(value);
         return;
-    case Capture::PairStyleUrl:
+    case FeatureCapture::PairStyleUrl:
         m_pairStyleUrl = TrimXmlBlanks(value);
-        return;
-    case Capture::LinkHref:
-        m_containers.back().href = TrimXmlBlanks(value);
         return;
     default:
         break;
     }
 }
 
-void PlacemarkTable::startPlacemark()
+std::uint32_t PlacemarkTable::startPlacemark(std::span<const XmlAttribute> attributes)
 {
     // A placemark inside another keeps its record (some hundred bytes) until the outer one ends, as
     // its row comes after the outer one's. KML nests no placemarks, so a document that makes this
@@ -569,31 +236,28 @@ void PlacemarkTable::startPlacemark()
     if (m_recordsUsed == m_records.size()) {
         m_records.emplace_back();
     }
-    m_records[m_recordsUsed++].reset(++m_placemarks);
+    PlacemarkRecord& record = m_records[m_recordsUsed];
+    record.reset(++m_placemarks);
+    if (const std::string_view id = UnprefixedAttribute(attributes, "id"); !id.empty()) {
+        record.id = id;
+    }
+    return static_cast<std::uint32_t>(m_recordsUsed++);
 }
 
-void PlacemarkTable::endPlacemark(std::size_t record)
+void PlacemarkTable::endPlacemark(std::uint32_t record)
 {
-    if (m_descriptionFields && !m_records[record].description.empty()) {
-        addDescriptionFields(m_records[record]);
+    PlacemarkRecord& placemark = m_records[record];
+    if (m_descriptionFields && !placemark.description.empty()) {
+        addDescriptionFields(placemark);
     }
-    m_records[record].folder = folderPath();
-    m_records[record].done = true;
+    placemark.folder = m_containers.folderPath();
+    placemark.done = true;
     // A placemark inside another waits for the row of the one that started first.
     while (m_firstWaiting < m_recordsUsed && m_records[m_firstWaiting].done) {
         m_writer.write(m_records[m_firstWaiting++], m_styles);
     }
     if (m_firstWaiting == m_recordsUsed) {
         m_firstWaiting = m_recordsUsed = 0;
-    }
-}
-
-void PlacemarkTable::addDescriptionFields(PlacemarkRecord& placemark)
-{
-    m_fieldsRead.clear();
-    ReadDescriptionFields(placemark.description, m_fieldsRead);
-    for (const auto& [name, value] : m_fieldsRead) {
-        placemark.field(m_columns.fieldColumn('H', name, placemark.occurrences)) = value;
     }
 }
 
@@ -607,19 +271,6 @@ std::vector<std::string> PlacemarkTable::notices() const
     return notices;
 }
 
-const std::string& PlacemarkTable::folderPath()
-{
-    if (!m_folderPathKnown) {
-        m_folderPath.clear();
-        for (const Container& container : m_containers) {
-            if (!container.name.empty()) {
-                m_folderPath.append(m_folderPath.empty() ? std::string_view() : kFolderSeparator)
-                    .append(container.name);
-            }
-        }
-        m_folderPathKnown = true;
-    }
-    return m_folderPath;
-}
+template class KmlFeatureReader<PlacemarkTable>;
 
 } // namespace plexaroute

@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "description_fields.h"
-#include "document_links.h"
+#include "kml_feature_reader.h"
 #include "placemark_record.h"
 #include "row_writer.h"
 #include "style_table.h"
 #include "table_columns.h"
-#include "update_scope.h"
 #include "xml_events.h"
 
 #include <cstddef>
@@ -31,31 +29,22 @@ public:
     virtual void clear() = 0;
 };
 
+class PlacemarkTable;
+// Read in placemark_gpx.cpp, apart from the reading of KML.
+extern template class GpxReader<PlacemarkTable>;
+
 // Builds one row per placemark (an element named Placemark, in any namespace, at any depth) from
 // the events of a document: its folder path, name, description, times, geometry with its point
 // and Well-Known Text, and one column per ExtendedData field. Rows go out in the order of their
 // start tags; the header is known only after the last event. Memory is bounded by the largest
 // placemark and the number of distinct fields. A folder's name is read where KML puts it, before
 // the folder's features: a name written after a placemark is not in that placemark's folder path.
-class PlacemarkTable final : public XmlConsumer
+class PlacemarkTable final : public KmlFeatureReader<PlacemarkTable>
 {
 public:
     PlacemarkTable(TableRowSink& rows, std::string_view delimiter);
     ~PlacemarkTable() override;
-    // Follows the NetworkLinks of the document through `links`: a linked document's placemarks are
-    // read where the link stands, the link's name added to their folder path. Without, none is followed.
-    void followLinks(DocumentLinks* links) { m_links = links; }
-    // Adds a column for each field a placemark's description holds in its HTML (ReadDescriptionFields),
-    // after the placemark's ExtendedData columns.
-    void readDescriptionFields(bool read) { m_descriptionFields = read; }
 
-    void startElement(std::string_view prefix, std::string_view localName,
-                      std::span<const XmlAttribute> attributes) override;
-    void endElement() override;
-    void text(std::string_view piece) override;
-    void cdata(std::string_view piece, bool opensSection) override;
-    void comment(std::string_view) override {}
-    void processingInstruction(std::string_view, std::string_view) override {}
     // Starts the table afresh, and empties the row sink.
     void restart() override;
 
@@ -73,55 +62,61 @@ public:
     std::vector<std::string> notices() const;
 
 private:
-    struct Frame;
-    enum class Role : unsigned char;
-    enum class Capture : unsigned char;
+    friend class KmlFeatureReader<PlacemarkTable>;
+    friend class GpxReader<PlacemarkTable>;
+    static constexpr bool kReadsDescriptions = true;
 
-    Frame childFrame(const Frame& parent, std::string_view localName, std::span<const XmlAttribute> attributes);
-    Frame placemarkChild(const Frame& parent, std::string_view localName);
-    Frame geometryChild(const Frame& parent, std::string_view localName);
-    Frame openGeometry(const Frame& parent, GeometryType type, bool outerRing = false);
-    Frame withFieldColumn(Frame frame, char kind, std::span<const XmlAttribute> attributes);
-    Frame sharedStyle(const Frame& parent, std::string_view localName, std::string_view id);
-    Frame styleChild(const Frame& parent, std::string_view localName);
-    StyleParts& styleParts(const Frame& frame);
-    void endCapture(const Frame& frame, std::string_view value);
-    void endOuterCapture(const Frame& frame, std::string_view value);
-    void startPlacemark();
-    void endPlacemark(std::size_t record);
-    void endUnnamedField(std::size_t record);
-    void addDescriptionFields(PlacemarkRecord& placemark);
-    const std::string& folderPath();
+    std::uint32_t startPlacemark(std::span<const XmlAttribute> attributes);
+    void endPlacemark(std::uint32_t record);
+    PlacemarkRecord& record(std::uint32_t index) { return m_records[index]; }
+    bool takesGeometry(std::uint32_t record);
+    void openGeometry(const FeatureFrame& frame, bool outerRing);
+    void closeGeometry(const FeatureFrame& frame, bool whole);
+    void endLocation(const FeatureFrame& frame) { m_records[frame.record].endLocation(); }
+    FeatureFrame otherChild(const FeatureFrame& parent, std::string_view localName,
+                            std::span<const XmlAttribute> attributes);
+    void endOther(const FeatureFrame& frame);
+    void endCapture(const FeatureFrame& frame, std::string_view value);
 
-    std::deque<Frame> m_frames; // a deque: a deep document grows it without copying it
-    std::string m_capture;      // character data of the open captured elements, innermost last
+    FeatureFrame sharedStyle(const FeatureFrame& parent, std::string_view localName, std::string_view id);
+    FeatureFrame styleChild(const FeatureFrame& parent, std::string_view localName);
+    StyleParts& styleParts(const FeatureFrame& frame);
+    void endStyleCapture(const FeatureFrame& frame, std::string_view value);
 
-    struct Container
+    void startGpxElement(std::string_view localName, std::span<const XmlAttribute> attributes)
     {
-        std::string name;
-        bool named = false;
-        bool link = false; // a NetworkLink, and the href of its Link or Url
-        std::string href;
-    };
-    std::vector<Container> m_containers; // the open Document, Folder and NetworkLink elements
-    // Their names joined, as placemarks' rows give them; made again only after a container opens,
-    // closes or gets its name, not for every row.
-    std::string m_folderPath;
-    bool m_folderPathKnown = false;
-    DocumentLinks* m_links = nullptr;
-    bool m_descriptionFields = false;
-    std::vector<DescriptionField> m_fieldsRead; // of the last description, kept for its memory
+        m_gpx.startElement(localName, attributes);
+    }
+    void endGpxElement() { m_gpx.endElement(); }
+    void gpxText(std::string_view piece) { m_gpx.text(piece); }
+    void startGpxOwner(std::string_view localName);
+    void endGpxOwner();
+    void startGpxSegment() { m_gpxLines.emplace_back(); }
+    void endGpxSegment() {}
+    void startGpxPoint(std::string_view localName, std::string_view longitude, std::string_view latitude);
+    void endGpxPoint();
+    void gpxValue(bool ofPoint, std::string_view localName, std::string_view value);
+    void setGpxValue(PlacemarkRecord& record, std::string_view localName, std::string_view value);
 
     std::deque<PlacemarkRecord> m_records; // [m_firstWaiting, m_recordsUsed) wait for their row; the rest are spare
     std::size_t m_firstWaiting = 0;
     std::size_t m_recordsUsed = 0;
     std::size_t m_placemarks = 0;
-    UpdateScope m_updateScope;
     StyleTable m_styles;
     std::string m_pairKey, m_pairStyleUrl; // of the open Pair of a StyleMap
 
-    TableColumns m_columns;
     RowWriter m_writer;
+
+    GpxReader<PlacemarkTable> m_gpx{*this};
+    std::uint32_t m_gpxOwner = kNoRecord, m_gpxWaypoint = kNoRecord; // the records of the open ones
+    bool m_gpxTrack = false;                                         // the open owner is a trk
+    std::string m_gpxTuple; // of the open point: its longitude, latitude and elevation
+    std::string m_gpxEle;
+    std::vector<std::string> m_gpxLines; // of the open owner: the tuples of its route, or of each track segment
 };
+
+// Read in placemark_table.cpp only, where the table's own parts are inlined into it; the scanner that
+// reports to the table calls it there, and stays small enough to be inlined itself.
+extern template class KmlFeatureReader<PlacemarkTable>;
 
 } // namespace plexaroute

@@ -21,11 +21,6 @@ struct RowHeader
     std::uint64_t lateSize; // of what follows them
 };
 
-[[noreturn]] void FailTemporaryFile(const std::string& what)
-{
-    throw WriteFailure("Cannot " + what + " a temporary file: " + std::strerror(errno));
-}
-
 // Hands on the complete rows at the start of `bytes`; returns how many bytes they took.
 std::size_t ReplayRows(std::string_view bytes, const RowSpool::EachRow& each)
 {
@@ -44,6 +39,25 @@ std::size_t ReplayRows(std::string_view bytes, const RowSpool::EachRow& each)
 }
 
 } // namespace
+
+void FailTemporaryFile(const std::string& what)
+{
+    throw WriteFailure("Cannot " + what + " a temporary file: " + std::strerror(errno));
+}
+
+void SpillToTemporaryFile(int& file, std::string& bytes)
+{
+    if (file < 0) {
+        file = OpenUnnamedTemporaryFile();
+        if (file < 0) {
+            FailTemporaryFile("create");
+        }
+    }
+    if (!WriteAll(file, bytes)) {
+        FailTemporaryFile("write");
+    }
+    bytes.clear();
+}
 
 RowSpool::~RowSpool()
 {
@@ -74,16 +88,7 @@ void RowSpool::clear()
 
 void RowSpool::spill()
 {
-    if (m_file < 0) {
-        m_file = OpenUnnamedTemporaryFile();
-        if (m_file < 0) {
-            FailTemporaryFile("create");
-        }
-    }
-    if (!WriteAll(m_file, m_buffer)) {
-        FailTemporaryFile("write");
-    }
-    m_buffer.clear();
+    SpillToTemporaryFile(m_file, m_buffer);
 }
 
 void RowSpool::replay(const EachRow& each)

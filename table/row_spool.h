@@ -8,6 +8,12 @@
 
 namespace plexaroute {
 
+// Appends `bytes` to `file`, an unnamed temporary file (in $TMPDIR, else /tmp) made when it is
+// -1, and empties them. Throws WriteFailure when the file cannot be made or written.
+void SpillToTemporaryFile(int& file, std::string& bytes);
+// Throws WriteFailure telling that `what` ("read", "empty") failed on a temporary file, by errno.
+[[noreturn]] void FailTemporaryFile(const std::string& what);
+
 // Keeps rows until the header that must precede them is known: in memory up to a fixed size, the
 // rest in a temporary file (in $TMPDIR, else /tmp) that no name refers to, so it vanishes with the
 // spool or the process. Memory stays bounded by that size and the longest row.

@@ -84,8 +84,9 @@ void RowWriter::write(const PlacemarkRecord& record, StyleTable& styles)
                                                                   record.timestamp,
                                                                   trackTimes ? record.trackBegin : record.begin,
                                                                   trackTimes ? record.trackEnd : record.end,
-                                                                  geometry.empty() ? std::string_view()
-                                                                                   : GeometryName(geometry.type()),
+                                                                  !record.gpxElement.empty() ? record.gpxElement
+                                                                  : geometry.empty()         ? std::string_view()
+                                                                                     : GeometryName(geometry.type()),
                                                                   point[0],
                                                                   point[1],
                                                                   point[2],

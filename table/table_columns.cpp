@@ -3,7 +3,7 @@
 
 namespace plexaroute {
 
-TableColumns::TableColumns()
+TableColumns::TableColumns(std::span<const std::string_view> fixedHeaders) : m_fixedHeaders(fixedHeaders)
 {
     restart();
 }
@@ -16,7 +16,7 @@ void TableColumns::restart()
     m_fields.clear();
     m_lastField = static_cast<std::size_t>(-1);
     m_nextSuffix.clear();
-    for (const std::string_view header : kFixedHeaders) {
+    for (const std::string_view header : m_fixedHeaders) {
         m_headers.emplace_back(header);
         m_takenHeaders.emplace(header);
     }
@@ -31,7 +31,7 @@ std::size_t TableColumns::fieldColumn(char kind, std::string_view name, FieldOcc
         return columns[occurrence - 1];
     }
     std::string header = freeHeader(name);
-    const std::size_t column = m_headers.size() - kFixedHeaders.size();
+    const std::size_t column = m_headers.size() - m_fixedHeaders.size();
     m_takenHeaders.insert(header);
     m_headers.push_back(std::move(header));
     columns.push_back(column);

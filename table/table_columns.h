@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -48,14 +49,14 @@ private:
     std::uint64_t m_stamp = 1;
 };
 
-// The names of the table's columns: the fixed ones, then one per ExtendedData field in the order
-// fields first appear. The nth field of a kind and name in a placemark has its own column, named
-// after the field; when a column has that name already, " (n)" follows it, n the smallest from 2
-// that no column has.
+// The names of a table's columns: the fixed ones (by default the placemark table's), then one per ExtendedData field in
+// the order fields first appear. The nth field of a kind and name in a placemark has its own column, named after the
+// field; when a column has that name already, " (n)" follows it, n the smallest from 2 that no column has.
 class TableColumns
 {
 public:
-    TableColumns();
+    // `fixedHeaders` must outlive the columns.
+    explicit TableColumns(std::span<const std::string_view> fixedHeaders = kFixedHeaders);
     // Back to the fixed columns only.
     void restart();
 
@@ -70,6 +71,7 @@ public:
 private:
     std::string freeHeader(std::string_view name);
 
+    std::span<const std::string_view> m_fixedHeaders;
     std::vector<std::string> m_headers;
     std::unordered_set<std::string> m_takenHeaders;
     // A kind and name of field, numbered in the order they first appear.

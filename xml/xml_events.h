@@ -14,6 +14,17 @@ struct XmlAttribute
     std::string_view value;     // references resolved, normalised as XML requires of attribute values
 };
 
+// The value of the attribute `localName` without a prefix; empty when there is none.
+inline std::string_view UnprefixedAttribute(std::span<const XmlAttribute> attributes, std::string_view localName)
+{
+    for (const XmlAttribute& attribute : attributes) {
+        if (attribute.prefix.empty() && attribute.localName == localName) {
+            return attribute.value;
+        }
+    }
+    return {};
+}
+
 // What a parser reports of one well-formed document, in document order, for the root element and
 // everything inside it; nothing outside the root is reported. Text is UTF-8, line ends already
 // normalised to LF everywhere (text, CDATA, comments, processing instructions, attribute values),

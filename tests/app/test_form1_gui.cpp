@@ -249,6 +249,8 @@ private slots:
                                      << Writes{{"OutputFormat", "Flattened"}, {"Encoding", "windows-1252"}};
         QTest::newRow("a table in UTF-8") << Writes{{"OutputFormat", "Table"}, {"Encoding", "utf-8"}} << "TableOption"
                                           << "Utf8Option" << Writes{{"OutputFormat", "Table"}, {"Encoding", "utf-8"}};
+        QTest::newRow("points in UTF-8") << Writes{{"OutputFormat", "Points"}, {"Encoding", "utf-8"}} << "PointsOption"
+                                         << "Utf8Option" << Writes{{"OutputFormat", "Points"}, {"Encoding", "utf-8"}};
         QTest::newRow("with a byte-order mark")
             << Writes{{"Encoding", "utf-8-bom"}} << "FlattenedOption"
             << "Utf8BomOption" << Writes{{"OutputFormat", "Flattened"}, {"Encoding", "utf-8-bom"}};
@@ -263,7 +265,8 @@ private slots:
         QFETCH(QString, encoding);
         QFETCH(Writes, written);
         StartedWindow window(stored);
-        for (const char* name : {"FlattenedOption", "TableOption", "Windows1252Option", "Utf8Option", "Utf8BomOption"})
+        for (const char* name :
+             {"FlattenedOption", "TableOption", "PointsOption", "Windows1252Option", "Utf8Option", "Utf8BomOption"})
             QCOMPARE(window.form().findChild<QRadioButton*>(name)->isChecked(), name == format || name == encoding);
         Writes outputWrites;
         for (const auto& write : window.startWrites()) {
@@ -283,6 +286,8 @@ private slots:
         QTest::newRow("with the table") << Writes{{"OutputFormat", "Table"}, {"DescriptionFields", "True"}} << true
                                         << true;
         QTest::newRow("with the flattened lines") << Writes{{"DescriptionFields", "True"}} << true << false;
+        QTest::newRow("with the points") << Writes{{"OutputFormat", "Points"}, {"DescriptionFields", "True"}} << true
+                                         << true;
         QTest::newRow("unknown text") << Writes{{"OutputFormat", "Table"}, {"DescriptionFields", "yes"}} << false
                                       << true;
     }
@@ -329,6 +334,7 @@ private slots:
         QTest::addColumn<QString>("clicked");
         QTest::addColumn<Writes>("written");
         QTest::newRow("One row per placemark") << "TableOption" << Writes{{"OutputFormat", "Table"}};
+        QTest::newRow("One row per point") << "PointsOption" << Writes{{"OutputFormat", "Points"}};
         QTest::newRow("Flattened lines") << "FlattenedOption" << Writes{{"OutputFormat", "Flattened"}};
         QTest::newRow("windows-1252") << "Windows1252Option" << Writes{{"Encoding", "windows-1252"}};
         QTest::newRow("UTF-8") << "Utf8Option" << Writes{{"Encoding", "utf-8"}};
@@ -393,7 +399,7 @@ private slots:
         for (const QGroupBox* frame : window.form().findChildren<QGroupBox*>())
             captions << frame->title();
         captions.removeAll(QString());
-        QCOMPARE(captions.size(), 22);
+        QCOMPARE(captions.size(), 23);
 
         QFile page(PLEXAROUTE_MANUAL_PAGE);
         QVERIFY(page.open(QIODevice::ReadOnly));

@@ -151,7 +151,7 @@ private slots:
                 qobject_cast<QProgressBar*>(widget) || (frame && !frame->title().isEmpty()))
                 captioned.append(widget);
         }
-        QCOMPARE(captioned.size(), 7 + 5 + 6 + 1 + 3); // options, the output's options, buttons, bar, frames
+        QCOMPARE(captioned.size(), 7 + 6 + 6 + 1 + 3); // options, the output's options, buttons, bar, frames
         for (QWidget* widget : captioned) {
             const QRect caption = CaptionRect(form, widget);
             const QColor ground = Ground(image, caption);

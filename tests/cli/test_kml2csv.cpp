@@ -471,6 +471,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"-r --ext ' , ' a.kml", 2, "--ext: must name an extension"},
                       UsageCase{"-o nowhere a.kml", 2, "Folder does not exist. Please select another folder.\n"},
                       UsageCase{"--description-fields a.kml", 2, "--description-fields requires --table"},
-                      UsageCase{"--table --description-fields a.kml", 0, ""}));
+                      UsageCase{"--table --description-fields a.kml", 0, ""},
+                      UsageCase{"--points --table a.kml", 2, "--table excludes --points"},
+                      UsageCase{"--points a.kml", 0, ""}, UsageCase{"--points --description-fields a.kml", 0, ""}));
 
 } // namespace

@@ -179,7 +179,8 @@ private slots:
 
         window.addFiles();
 
-        const Shown dialog{"openFiles", "Add File(s) - Hold Ctrl to select multiple files", "KML Files (*.kml *.kmz)"};
+        const Shown dialog{"openFiles", "Add File(s) - Hold Ctrl to select multiple files",
+                           "KML, KMZ and GPX Files (*.kml *.kmz *.gpx)"};
         QCOMPARE(window.dialogs().shown(), QList<Shown>{dialog});
         QCOMPARE(window.rows(), QStringList{"/data/b.kml"} + expected);
     }

@@ -16,7 +16,8 @@ declare -A may_include=(
     [xml]="base input"
     [flat]="base output xml/xml_events.h xml/xml_chars.h"
     [table]="base output xml/xml_events.h xml/xml_chars.h"
-    [conversion]="base input xml flat table output"
+    [points]="base output table xml/xml_events.h xml/xml_chars.h"
+    [conversion]="base input xml flat table points output"
     [folders]="platform base output"
     [filelist]="platform base output folders"
     [samples]="platform base output folders filelist"
@@ -25,7 +26,7 @@ declare -A may_include=(
     [app]="platform base output folders filelist samples conversion options run"
     [cli]="base input output xml conversion folders"
 )
-qt_free="base input output xml flat table conversion cli"
+qt_free="base input output xml flat table points conversion cli"
 # The sources: every .cpp and .h outside the tests, fuzz targets, benchmarks and build folders.
 sources() {
     find . \( -name tests -o -name fuzz -o -name bench -o -path './.*' -o -exec test -e '{}/CMakeCache.txt' \; \) -prune \

@@ -51,10 +51,10 @@ output=$(desktop-file-validate "$usr/share/applications/io.github.plexaroute.Ple
     fail "desktop-file-validate: $output"
 [ -z "$output" ] || fail "desktop-file-validate has something to say: $output"
 
-step "the desktop entry opens KML and KMZ files and folders (Open With)"
+step "the desktop entry opens KML, KMZ and GPX files and folders (Open With)"
 desktop="$usr/share/applications/io.github.plexaroute.Plexaroute.desktop"
 grep -qx 'Exec=plexaroute %F' "$desktop" || fail "the desktop entry does not pass files on: Exec=plexaroute %F"
-for type in application/vnd.google-earth.kml+xml application/vnd.google-earth.kmz; do
+for type in application/vnd.google-earth.kml+xml application/vnd.google-earth.kmz application/gpx+xml; do
     grep -q "^MimeType=\(.*;\)\?$type;" "$desktop" || fail "the desktop entry does not declare $type"
 done
 

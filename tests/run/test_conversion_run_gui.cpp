@@ -782,6 +782,8 @@ private slots:
         QTest::newRow("flattened again, in UTF-8")
             << QStringList{"TableOption", "Utf8Option", "FlattenedOption"} << ";" << int(OutputFormat::Flattened)
             << int(OutputEncoding::Utf8) << false;
+        QTest::newRow("one row per point in UTF-8") << QStringList{"Option1", "PointsOption", "Utf8Option"} << ","
+                                                    << int(OutputFormat::Points) << int(OutputEncoding::Utf8) << false;
         QTest::newRow("a table with the fields in descriptions")
             << QStringList{"Option1", "TableOption", "DescriptionFieldsBox"} << "," << int(OutputFormat::Table)
             << int(OutputEncoding::Windows1252) << true;

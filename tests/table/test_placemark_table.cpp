@@ -237,6 +237,55 @@ std::vector<TableCase> GeometryCases()
                                        "((5 5, 6 5, 6 6, 5 5)))"),
              Geometry("MultiGeometry", "MULTIPOINT EMPTY"),
              Geometry("MultiGeometry", "GEOMETRYCOLLECTION (POINT (1 2), POLYGON ((0 0, 1 0, 1 1, 0 0)))")}},
+        TableCase{
+            "GpxWaypointRouteAndTrackOfTwoSegments",
+            "<?xml version='1.0'?><gpx version='1.1' creator='t' xmlns='http://www.topografix.com/GPX/1/1' "
+            "xmlns:x='http://www.garmin.com/xmlschemas/TrackPointExtension/v1'>"
+            "<wpt lat='48.1' lon='11.5'><ele>520</ele><time>w</time><name>Home</name><desc>Front door</desc>"
+            "<cmt>c</cmt><sym>House</sym></wpt>"
+            "<rte><name>Route</name><src>s</src><rtept lat='1' lon='2'><name>a</name><time>r</time></rtept>"
+            "<rtept lat='3' lon='4'/></rte>"
+            "<trk><name>Ride</name><type>cycling</type><extensions><x:colour>red</x:colour></extensions><trkseg>"
+            "<trkpt lat='5' lon='6'><ele>7</ele><time>t1</time><extensions><x:TrackPointExtension><x:hr>120</x:hr>"
+            "</x:TrackPointExtension></extensions></trkpt><trkpt lat='8' lon='9'><ele>8</ele><time>t2</time></trkpt>"
+            "</trkseg><trkseg><trkpt lat='10' lon='11'><ele>9</ele><time>t3</time></trkpt><trkpt lat='12' lon='13'>"
+            "<ele>10</ele><time>t4</time></trkpt></trkseg></trk></gpx>",
+            {{{"folder", ""},
+              {"name", "Home"},
+              {"description", "Front door"},
+              {"timestamp", "w"},
+              {"geometry", "wpt"},
+              {"longitude", "11.5"},
+              {"latitude", "48.1"},
+              {"altitude", "520"},
+              {"wkt", "POINT Z (11.5 48.1 520)"},
+              {"cmt", "c"},
+              {"sym", "House"},
+              {"src", ""},
+              {"style", ""}},
+             {{"name", "Route"},
+              {"geometry", "rte"},
+              {"wkt", "LINESTRING (2 1, 4 3)"},
+              {"longitude", ""},
+              {"src", "s"},
+              {"begin", ""},
+              {"end", ""},
+              {"sym", ""}},
+             {{"name", "Ride"},
+              {"geometry", "trk"},
+              {"begin", "t1"},
+              {"end", "t4"},
+              {"timestamp", ""},
+              {"wkt", "MULTILINESTRING Z ((6 5 7, 9 8 8), (11 10 9, 13 12 10))"},
+              {"type", "cycling"},
+              {"colour", "red"}}}},
+        TableCase{
+            "Gpx10TrackOfOneSegment",
+            "<gpx version='1.0' xmlns='http://www.topografix.com/GPX/1/0'><trk><name>Old</name><trkseg>"
+            "<trkpt lat='1.5' lon='2.5'><time>a</time></trkpt><trkpt lat='3' lon='4'><time>b</time>"
+            "<speed>4.2</speed></trkpt></trkseg></trk><rte/></gpx>",
+            {{{"name", "Old"}, {"geometry", "trk"}, {"wkt", "LINESTRING (2.5 1.5, 4 3)"}, {"begin", "a"}, {"end", "b"}},
+             {{"name", ""}, {"geometry", "rte"}, {"wkt", "LINESTRING EMPTY"}}}},
     };
 }
 
