@@ -211,8 +211,7 @@ bool AttributeCountGuard::declarationAgrees() const
 
 bool AttributeCountGuard::count(std::string_view text)
 {
-    return m_counter.scan(text) ||
-           refuse("An element has more than " + std::to_string(kMaxAttributes) + " attributes\n");
+    return m_counter.scan(text) || refuse(TooManyAttributesRefusal());
 }
 
 bool AttributeCountGuard::refuse(std::string reason)

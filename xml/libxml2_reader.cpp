@@ -11,10 +11,12 @@
 #include <libxml/SAX2.h>
 #include <libxml/globals.h>
 #include <libxml/parser.h>
+#include <libxml/valid.h>
 #include <libxml/xmlerror.h>
 #include <new>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace plexaroute {
@@ -94,7 +96,8 @@ struct ReaderState
     std::uint64_t bytesDelivered = 0;  // names, attribute values and character data the parser handed back
     std::uint64_t bytesOfEntities = 0; // the text of every internal entity each time it is referenced
     bool sawEntityDeclaration = false;
-    bool conversionFailed = false;                // the encoding converter rejected some of the input
+    std::unordered_map<std::string, std::size_t> defaultAttributes; // by element name
+    bool conversionFailed = false;                                  // the encoding converter rejected some of the input
     std::optional<int> firstErrorCode;            // libxml2's code of the error that stopped the parse
     ConversionResult failure;                     // the parser's first error, or ours
     std::optional<ConversionResult> inputFailure; // a read, archive or cancel failure: it decides
@@ -331,7 +334,29 @@ void OnEntityDeclaration(void* state, const xmlChar* name, int type, const xmlCh
 {
     State& s = State::of(state);
     s.sawEntityDeclaration = true;
+    // A start tag lies whole in one entity's text, which the guard passed over as a value of the
+    // document type: libxml2 reads that text as content where the entity is referenced.
+    if (content && type == XML_INTERNAL_GENERAL_ENTITY && !s.stopped() && !AttributeCounter().scan(View(content))) {
+        s.refuse(TooManyAttributesRefusal());
+        return;
+    }
     xmlSAX2EntityDecl(s.context, name, type, publicId, systemId, content);
+}
+
+// libxml2 keeps every default an attribute declaration gives, whether it comes from the internal
+// subset or a parameter entity: each is counted here before the next is read.
+void OnAttributeDeclaration(void* state, const xmlChar* element, const xmlChar* name, int type, int def,
+                            const xmlChar* defaultValue, xmlEnumerationPtr tree)
+{
+    State& s = State::of(state);
+    if (defaultValue && def != XML_ATTRIBUTE_IMPLIED && def != XML_ATTRIBUTE_REQUIRED && !s.stopped() &&
+        ++s.defaultAttributes[std::string(View(element))] > kMaxDefaultAttributes) {
+        s.refuse("The document type gives element " + std::string(View(element)) + " more than " +
+                 std::to_string(kMaxDefaultAttributes) + " attributes with a default value\n");
+        xmlFreeEnumeration(tree);
+        return;
+    }
+    xmlSAX2AttributeDecl(s.context, element, name, type, def, defaultValue, tree);
 }
 
 // An external entity is never read, so a document that refers to one cannot be loaded.
@@ -380,7 +405,7 @@ xmlSAXHandler MakeHandler()
     handler.hasExternalSubset = ForwardToSax2<xmlSAX2HasExternalSubset>;
     handler.resolveEntity = ForwardToSax2<xmlSAX2ResolveEntity>;
     handler.getParameterEntity = ForwardToSax2<xmlSAX2GetParameterEntity>;
-    handler.attributeDecl = ForwardToSax2<xmlSAX2AttributeDecl>;
+    handler.attributeDecl = OnAttributeDeclaration;
     handler.elementDecl = ForwardToSax2<xmlSAX2ElementDecl>;
     handler.notationDecl = ForwardToSax2<xmlSAX2NotationDecl>;
     handler.unparsedEntityDecl = ForwardToSax2<xmlSAX2UnparsedEntityDecl>;

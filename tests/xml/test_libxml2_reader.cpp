@@ -273,6 +273,16 @@ std::string Attributes(std::size_t count)
     return attributes;
 }
 
+// An attribute list declaration of element b with `count` attributes declared with `presence`.
+std::string AttributeList(std::size_t count, const std::string& presence)
+{
+    std::string declaration = "<!ATTLIST b";
+    for (std::size_t i = 0; i < count; ++i) {
+        declaration += " a" + std::to_string(i) + " CDATA " + presence;
+    }
+    return declaration + ">";
+}
+
 // `utf8` in the encoding iconv knows as `encoding`.
 std::string Encode(const char* encoding, std::string_view utf8)
 {
@@ -328,6 +338,8 @@ const DocumentEncoding kIso2022Jp{"ISO-2022-JP", "ISO-2022-JP"};
 const DocumentEncoding kUtf16LeDeclaredBigEndian{"UTF-16BE", "UTF-16LE"};
 
 constexpr const char* kTooManyAttributes = "An element has more than 50000 attributes\n";
+constexpr const char* kTooManyDefaults =
+    "The document type gives element b more than 1000 attributes with a default value\n";
 
 struct AttributeCase
 {
@@ -359,6 +371,19 @@ TEST_P(AttributeLimit, HoldsForStartTagsOnly)
 
 const std::string kManyEquals = "<c " + std::string(kMaxAttributes + 1, '=');
 const std::string kTrickyDocumentType = "<!DOCTYPE a [<!ENTITY e \"'>]\"><!-- ' ] > --><?p ' ] >?><!ELEMENT a ANY>]>";
+// libxml2 reads an entity's text as content where it is referenced, and adds the defaults to each <b>.
+std::string InAnEntity(std::size_t attributes)
+{
+    return "<!DOCTYPE a [<!ENTITY e \"<b" + Attributes(attributes) + "/>\">]><a>&e;</a>";
+}
+std::string WithDefaults(const std::string& attributeList)
+{
+    return "<!DOCTYPE a [" + attributeList + "]><a><b/><b/></a>";
+}
+std::string WithDefaultsFromAParameterEntity(const std::string& attributeList)
+{
+    return "<!DOCTYPE a [<!ENTITY % d \"" + attributeList + "\"> %d;]><a><b/></a>";
+}
 const std::string kOverTheLimitAfterAQuoteByte = "<a><b x=\"\u2022\"" + Attributes(kMaxAttributes) + "/></a>";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -379,6 +404,18 @@ INSTANTIATE_TEST_SUITE_P(
         AttributeCase{"AfterEndTagsAndComments",
                       "<a><!-- <c --><?p <c?><![CDATA[<c]]><c></c><b" + Attributes(kMaxAttributes + 1) + "/></a>",
                       kTooManyAttributes},
+        AttributeCase{"InAnEntityAtTheLimit", InAnEntity(kMaxAttributes), nullptr},
+        AttributeCase{"InAnEntityOverTheLimit", InAnEntity(kMaxAttributes + 1), kTooManyAttributes},
+        AttributeCase{"DefaultsAtTheLimit", WithDefaults(AttributeList(kMaxDefaultAttributes, "''")), nullptr},
+        AttributeCase{"DefaultsOverTheLimit", WithDefaults(AttributeList(kMaxDefaultAttributes + 1, "#FIXED ''")),
+                      kTooManyDefaults},
+        AttributeCase{"DefaultsFromAParameterEntityOverTheLimit",
+                      WithDefaultsFromAParameterEntity(AttributeList(kMaxDefaultAttributes + 1, "''")),
+                      kTooManyDefaults},
+        AttributeCase{"ImpliedAndRequiredAreNoDefaults",
+                      WithDefaults(AttributeList(kMaxDefaultAttributes, "#IMPLIED") +
+                                   AttributeList(kMaxDefaultAttributes, "#REQUIRED")),
+                      nullptr},
         AttributeCase{"Utf16LeAtTheLimit", "<a><b x=\"\u2022\"" + Attributes(kMaxAttributes - 1) + "/></a>", nullptr,
                       kUtf16Le},
         AttributeCase{"Utf16LeOverTheLimit", kOverTheLimitAfterAQuoteByte, kTooManyAttributes, kUtf16Le},
