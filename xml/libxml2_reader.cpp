@@ -15,6 +15,7 @@
 #include <libxml/xmlerror.h>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -86,8 +87,8 @@ struct ReaderState
     ProgressObserver* progress;
     xmlParserCtxtPtr context = nullptr;
     std::vector<char> chunk = std::vector<char>(kChunkSize);
-    std::size_t chunkAt = 0;
-    std::size_t chunkEnd = 0;
+    std::span<const char> piece; // the bytes read last, in `chunk` or lent by the input
+    std::size_t pieceAt = 0;
     std::size_t depth = 0; // open elements
     std::vector<XmlAttribute> attributes;
     AttributeCountGuard attributeGuard;
@@ -148,10 +149,10 @@ struct ReaderState
     int read(char* buffer, int length)
     {
         std::size_t filled = 0;
-        while (filled < static_cast<std::size_t>(length) && (chunkAt < chunkEnd || refill())) {
-            const std::size_t count = std::min(static_cast<std::size_t>(length) - filled, chunkEnd - chunkAt);
-            std::memcpy(buffer + filled, chunk.data() + chunkAt, count);
-            chunkAt += count;
+        while (filled < static_cast<std::size_t>(length) && (pieceAt < piece.size() || refill())) {
+            const std::size_t count = std::min(static_cast<std::size_t>(length) - filled, piece.size() - pieceAt);
+            std::memcpy(buffer + filled, piece.data() + pieceAt, count);
+            pieceAt += count;
             filled += count;
         }
         if (!inputFailure) {
@@ -179,7 +180,7 @@ struct ReaderState
         }
     }
 
-    // Reads the next chunk; false at the end of the input or on a failure, which is recorded.
+    // Reads the next piece; false at the end of the input or on a failure, which is recorded.
     bool refill()
     {
         if (inputFailure) {
@@ -189,15 +190,16 @@ struct ReaderState
             inputFailure = ConversionResult{ConversionStatus::Cancelled, "Cancelled"};
             return false;
         }
+        piece = {};
         try {
-            chunkEnd = input.read(chunk);
+            piece = input.readView(chunk);
         } catch (const InputFailure& e) {
             inputFailure = ResultOfInputFailure(e);
         } catch (const std::bad_alloc&) {
             inputFailure = ConversionResult{ConversionStatus::FlattenError, "Out of memory"};
         }
-        chunkAt = 0;
-        return !inputFailure && chunkEnd > 0;
+        pieceAt = 0;
+        return !inputFailure && !piece.empty();
     }
 
     // Counts what the parser delivers and refuses a document that expands far beyond its size.
@@ -487,7 +489,7 @@ private:
     {
         const long consumed = xmlByteConsumed(m_state.context);
         return (consumed >= 0 && static_cast<std::uint64_t>(consumed) < m_state.bytesGiven) ||
-               m_state.chunkAt < m_state.chunkEnd || m_state.refill();
+               m_state.pieceAt < m_state.piece.size() || m_state.refill();
     }
 
     ReaderState m_state;
