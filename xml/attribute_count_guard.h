@@ -51,8 +51,12 @@ private:
     bool scanDecoded(std::string_view bytes);
     // Reads on, in the encoding declared, after the name in the declaration.
     bool switchToDeclared(std::string_view rest);
-    // Whether the declaration leaves libxml2 decoding as the first bytes made it.
-    bool declarationAgrees() const;
+    // Keeps the bytes decoded from the first bytes on, and their text, until the declaration names
+    // its encoding; then decides whether libxml2 reads on in a way the guard can follow.
+    bool followDeclaration(std::string_view bytes, std::string_view text);
+    // Switches to the declared decoder when it makes of the bytes so far what the first one made.
+    bool switchIfAlike(const std::string& name);
+    void forgetBytesBeforeTheName();
     bool count(std::string_view text);
     bool refuse(std::string reason);
 
@@ -61,6 +65,8 @@ private:
     xmlCharEncoding m_detected = XML_CHAR_ENCODING_NONE;
     std::unique_ptr<GuardDecoder> m_decoder;
     EncodingDeclarationReader m_declaration;
+    std::string m_bytesBeforeTheName;
+    std::string m_textBeforeTheName;
     AttributeCounter m_counter;
     std::string m_refusal;
 };

@@ -334,6 +334,9 @@ const DocumentEncoding kShiftJis{"Shift_JIS", "SHIFT_JIS"};
 const DocumentEncoding kBig5{"Big5", "BIG5"};
 // "\u25C6" is ESC $ B 0x22 0x21 ESC ( B: a quote between two shifts.
 const DocumentEncoding kIso2022Jp{"ISO-2022-JP", "ISO-2022-JP"};
+// Other names for the decoders the first bytes chose: libxml2 switches to one that decodes alike.
+const DocumentEncoding kUtf16LeDeclaredUcs2{"UCS-2LE", "UTF-16LE"};
+const DocumentEncoding kUtf16BeWithAMarkDeclaredUcs2{"ISO-10646-UCS-2", "UTF-16BE", "\xFE\xFF"};
 // libxml2 would switch from UTF-16LE to UTF-16BE part-way through what it has decoded.
 const DocumentEncoding kUtf16LeDeclaredBigEndian{"UTF-16BE", "UTF-16LE"};
 
@@ -433,6 +436,9 @@ INSTANTIATE_TEST_SUITE_P(
                       kTooManyAttributes, kBig5},
         AttributeCase{"Iso2022JpOverTheLimit", "<a><b x=\"\u25C6\"" + Attributes(kMaxAttributes) + "/></a>",
                       kTooManyAttributes, kIso2022Jp},
+        AttributeCase{"Utf16LeDeclaredUcs2", "<a><b x=\"\u2022\"/></a>", nullptr, kUtf16LeDeclaredUcs2},
+        AttributeCase{"Utf16BeWithAMarkDeclaredUcs2", "<a><b x=\"\u2022\"/></a>", nullptr,
+                      kUtf16BeWithAMarkDeclaredUcs2},
         AttributeCase{"DeclarationContradictsTheFirstBytes", "<a/>",
                       "The encoding declaration (UTF-16BE) contradicts the document's first bytes (UTF-16LE)\n",
                       kUtf16LeDeclaredBigEndian}),
@@ -463,6 +469,19 @@ TEST(AttributeCountGuard, FollowsTheEncodingAcrossPieces)
         EXPECT_EQ(refused, c.attributes > kMaxAttributes) << c.encoding.written << " in pieces of " << c.piece;
         EXPECT_EQ(guard.refusal(), refused ? kTooManyAttributes : "") << c.encoding.written;
     }
+}
+
+// The guard keeps the bytes of a declaration in UTF-16 until it names its encoding, so not without end.
+TEST(AttributeCountGuard, RefusesADeclarationLongerThanItKeeps)
+{
+    const std::string document =
+        Encode("UTF-16LE", "<?xml version='1.0'" + std::string(64 * 1024, ' ') + " encoding='UTF-16'?><a/>");
+    AttributeCountGuard guard;
+    bool refused = false;
+    for (std::size_t at = 0; at < document.size() && !refused; at += 4000) {
+        refused = !guard.scan(std::string_view(document).substr(at, 4000));
+    }
+    EXPECT_EQ(guard.refusal(), "The XML declaration is longer than 65536 bytes\n");
 }
 
 // A read that fails after the last byte: libxml2 takes the failure for the end of the input, so the
