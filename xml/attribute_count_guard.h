@@ -21,7 +21,7 @@ class GuardDecoder;
 // are decoded with libxml2's own decoder for it first, so no byte of another character is ever
 // taken for markup. It refuses what it could not follow: EBCDIC detected from the first bytes
 // (libxml2 then picks its decoder by a name it reads in them), and a declaration that makes libxml2
-// change its decoder part-way through bytes it has already decoded.
+// change, part-way through the bytes it has already read, to a decoder that makes other text of them.
 class AttributeCountGuard
 {
 public:
