@@ -128,8 +128,9 @@ bool AttributeCountGuard::scan(std::string_view bytes)
 
 bool AttributeCountGuard::decideFromFirstBytes()
 {
-    m_detected = xmlDetectCharEncoding(reinterpret_cast<const unsigned char*>(m_firstBytes.data()), kDetectionBytes);
-    switch (m_detected) {
+    const xmlCharEncoding detected =
+        xmlDetectCharEncoding(reinterpret_cast<const unsigned char*>(m_firstBytes.data()), kDetectionBytes);
+    switch (detected) {
     case XML_CHAR_ENCODING_EBCDIC:
         return refuse("The document is in EBCDIC, which is not read\n");
     case XML_CHAR_ENCODING_UTF16LE:
@@ -138,7 +139,7 @@ bool AttributeCountGuard::decideFromFirstBytes()
     case XML_CHAR_ENCODING_UCS4BE:
     case XML_CHAR_ENCODING_UCS4_2143:
     case XML_CHAR_ENCODING_UCS4_3412:
-        if (xmlCharEncodingHandler* handler = xmlGetCharEncodingHandler(m_detected)) {
+        if (xmlCharEncodingHandler* handler = xmlGetCharEncodingHandler(detected)) {
             m_decoder = std::make_unique<GuardDecoder>(handler);
             m_reading = Reading::Decoded;
         } else {

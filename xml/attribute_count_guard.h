@@ -62,7 +62,6 @@ private:
 
     Reading m_reading = Reading::Undecided;
     std::string m_firstBytes;
-    xmlCharEncoding m_detected = XML_CHAR_ENCODING_NONE;
     std::unique_ptr<GuardDecoder> m_decoder;
     EncodingDeclarationReader m_declaration;
     std::string m_bytesBeforeTheName;
