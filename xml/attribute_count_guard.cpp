@@ -4,10 +4,9 @@
 #include "xml_library.h"
 
 #include <algorithm>
-#include <array>
-#include <cctype>
 #include <new>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace plexaroute {
@@ -18,15 +17,18 @@ constexpr std::size_t kDetectionBytes = 4;
 
 constexpr int kMaxUndecoded = 64 * 1024;
 
-// The names under which the C library's decoders read UCS-4 big-endian, as libxml2 does from a
-// document's first bytes: a declaration naming one of them changes nothing.
-bool NamesUcs4BigEndian(std::string_view name)
+// libxml2 has read the name in a document's encoding declaration well before this many bytes; the
+// guard keeps them until then.
+constexpr std::size_t kMaxBytesBeforeTheName = 64 * 1024;
+
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// What a decoder made of a document's first bytes, less a byte-order mark: libxml2 skips one before
+// decoding, and some decoders drop it themselves.
+std::string_view WithoutByteOrderMark(std::string_view text)
 {
-    constexpr std::array<std::string_view, 5> kNames = {"UCS-4", "UCS4", "ISO-10646-UCS-4", "UCS-4BE", "UTF-32BE"};
-    return std::any_of(kNames.begin(), kNames.end(), [name](std::string_view known) {
-        return std::equal(name.begin(), name.end(), known.begin(), known.end(),
-                          [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; });
-    });
+    return text.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark ? text.substr(kUtf8ByteOrderMark.size())
+                                                                           : text;
 }
 
 void IgnoreError(void*, xmlErrorPtr) {}
@@ -126,8 +128,9 @@ bool AttributeCountGuard::scan(std::string_view bytes)
 
 bool AttributeCountGuard::decideFromFirstBytes()
 {
-    m_detected = xmlDetectCharEncoding(reinterpret_cast<const unsigned char*>(m_firstBytes.data()), kDetectionBytes);
-    switch (m_detected) {
+    const xmlCharEncoding detected =
+        xmlDetectCharEncoding(reinterpret_cast<const unsigned char*>(m_firstBytes.data()), kDetectionBytes);
+    switch (detected) {
     case XML_CHAR_ENCODING_EBCDIC:
         return refuse("The document is in EBCDIC, which is not read\n");
     case XML_CHAR_ENCODING_UTF16LE:
@@ -136,7 +139,7 @@ bool AttributeCountGuard::decideFromFirstBytes()
     case XML_CHAR_ENCODING_UCS4BE:
     case XML_CHAR_ENCODING_UCS4_2143:
     case XML_CHAR_ENCODING_UCS4_3412:
-        if (xmlCharEncodingHandler* handler = xmlGetCharEncodingHandler(m_detected)) {
+        if (xmlCharEncodingHandler* handler = xmlGetCharEncodingHandler(detected)) {
             m_decoder = std::make_unique<GuardDecoder>(handler);
             m_reading = Reading::Decoded;
         } else {
@@ -180,9 +183,8 @@ bool AttributeCountGuard::scanDecoded(std::string_view bytes)
     std::string_view text;
     const bool allowed = m_decoder->decode(bytes, text);
     // Only a document decoded from its first bytes on is still reading its declaration here.
-    if (!m_declaration.finished() && m_declaration.feed(text) && !declarationAgrees()) {
-        return refuse("The encoding declaration (" + m_declaration.name() +
-                      ") contradicts the document's first bytes (" + m_decoder->handler()->name + ")\n");
+    if (!m_declaration.finished() && !followDeclaration(bytes, text)) {
+        return false;
     }
     if (!count(text)) {
         return false;
@@ -193,26 +195,56 @@ bool AttributeCountGuard::scanDecoded(std::string_view bytes)
     return true;
 }
 
-// libxml2 keeps decoding as it did from the first bytes only for a name it passes over or that
-// gives it the very decoder it has: any other makes it switch decoders at a point the bytes it has
-// already decoded decide.
-bool AttributeCountGuard::declarationAgrees() const
+bool AttributeCountGuard::followDeclaration(std::string_view bytes, std::string_view text)
 {
-    const std::string& name = m_declaration.name();
-    if (KeepsDecoder(name)) {
+    m_bytesBeforeTheName.append(bytes);
+    m_textBeforeTheName.append(text);
+    if (!m_declaration.feed(text)) {
+        if (m_declaration.finished()) {
+            forgetBytesBeforeTheName();
+        } else if (m_bytesBeforeTheName.size() > kMaxBytesBeforeTheName) {
+            return refuse("The XML declaration is longer than " + std::to_string(kMaxBytesBeforeTheName) + " bytes\n");
+        }
         return true;
     }
-    if (m_detected == XML_CHAR_ENCODING_UCS4BE) {
-        return NamesUcs4BigEndian(name);
+    const std::string& name = m_declaration.name();
+    if (!KeepsDecoder(name) && !switchIfAlike(name)) {
+        return refuse("The encoding declaration (" + name + ") contradicts the document's first bytes (" +
+                      m_decoder->handler()->name + ")\n");
     }
-    const HandlerPtr named(xmlFindCharEncodingHandler(name.c_str()));
-    return named && named.get() == m_decoder->handler();
+    forgetBytesBeforeTheName();
+    return true;
+}
+
+// libxml2 switches to the declared decoder at a point the bytes it has already decoded decide, and
+// decodes the rest with it: the guard can follow only when both decoders make the same text of the
+// bytes so far.
+bool AttributeCountGuard::switchIfAlike(const std::string& name)
+{
+    xmlCharEncodingHandler* handler = xmlFindCharEncodingHandler(name.c_str());
+    if (!handler) {
+        m_reading = Reading::Ignored; // libxml2 stops at the name
+        return true;
+    }
+    auto declared = std::make_unique<GuardDecoder>(handler);
+    std::string_view text;
+    declared->decode(m_bytesBeforeTheName, text);
+    if (WithoutByteOrderMark(text) != WithoutByteOrderMark(m_textBeforeTheName)) {
+        return false;
+    }
+    m_decoder = std::move(declared);
+    return true;
+}
+
+void AttributeCountGuard::forgetBytesBeforeTheName()
+{
+    std::string().swap(m_bytesBeforeTheName);
+    std::string().swap(m_textBeforeTheName);
 }
 
 bool AttributeCountGuard::count(std::string_view text)
 {
-    return m_counter.scan(text) ||
-           refuse("An element has more than " + std::to_string(kMaxAttributes) + " attributes\n");
+    return m_counter.scan(text) || refuse(TooManyAttributesRefusal());
 }
 
 bool AttributeCountGuard::refuse(std::string reason)

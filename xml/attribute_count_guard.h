@@ -21,7 +21,7 @@ class GuardDecoder;
 // are decoded with libxml2's own decoder for it first, so no byte of another character is ever
 // taken for markup. It refuses what it could not follow: EBCDIC detected from the first bytes
 // (libxml2 then picks its decoder by a name it reads in them), and a declaration that makes libxml2
-// change its decoder part-way through bytes it has already decoded.
+// change, part-way through the bytes it has already read, to a decoder that makes other text of them.
 class AttributeCountGuard
 {
 public:
@@ -51,16 +51,21 @@ private:
     bool scanDecoded(std::string_view bytes);
     // Reads on, in the encoding declared, after the name in the declaration.
     bool switchToDeclared(std::string_view rest);
-    // Whether the declaration leaves libxml2 decoding as the first bytes made it.
-    bool declarationAgrees() const;
+    // Keeps the bytes decoded from the first bytes on, and their text, until the declaration names
+    // its encoding; then decides whether libxml2 reads on in a way the guard can follow.
+    bool followDeclaration(std::string_view bytes, std::string_view text);
+    // Switches to the declared decoder when it makes of the bytes so far what the first one made.
+    bool switchIfAlike(const std::string& name);
+    void forgetBytesBeforeTheName();
     bool count(std::string_view text);
     bool refuse(std::string reason);
 
     Reading m_reading = Reading::Undecided;
     std::string m_firstBytes;
-    xmlCharEncoding m_detected = XML_CHAR_ENCODING_NONE;
     std::unique_ptr<GuardDecoder> m_decoder;
     EncodingDeclarationReader m_declaration;
+    std::string m_bytesBeforeTheName;
+    std::string m_textBeforeTheName;
     AttributeCounter m_counter;
     std::string m_refusal;
 };

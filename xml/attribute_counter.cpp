@@ -31,7 +31,7 @@ constexpr Stops StopsAt(std::string_view bytes)
     return stops;
 }
 
-constexpr Stops kStartTagStops = StopsAt("=\"'>");
+constexpr Stops kStartTagStops = StopsAt("\"'>");
 
 // The first of `stops` from `at` on, or `end`.
 const char* SkipTo(const char* at, const char* end, const Stops& stops)
@@ -49,6 +49,11 @@ const char* Find(const char* at, const char* end, char wanted)
 
 } // namespace
 
+std::string TooManyAttributesRefusal()
+{
+    return "An element has more than " + std::to_string(kMaxAttributes) + " attributes\n";
+}
+
 bool AttributeCounter::scan(std::string_view text)
 {
     const char* const end = text.data() + text.size();
@@ -58,15 +63,10 @@ bool AttributeCounter::scan(std::string_view text)
             at = skipContent(at, end);
             break;
         case State::Value:
-        case State::EndTag: {
-            const char* found = Find(at, end, m_state == State::Value ? m_quote : '>');
-            if (!found) {
-                return true;
-            }
-            at = found + 1;
-            m_state = m_state == State::Value ? State::StartTag : State::Content;
+        case State::DocumentTypeValue:
+        case State::EndTag:
+            at = skipPastClosing(at, end);
             break;
-        }
         case State::StartTag:
             at = skipStartTag(at, end);
             break;
@@ -81,6 +81,21 @@ bool AttributeCounter::scan(std::string_view text)
         }
     }
     return !m_tooMany;
+}
+
+// Each of these ends at its first closing byte: the quote of a value, the '>' of an end tag.
+const char* AttributeCounter::skipPastClosing(const char* at, const char* end)
+{
+    const char closing = m_state == State::EndTag ? '>' : m_quote;
+    const char* found = Find(at, end, closing);
+    if (!found) {
+        return end;
+    }
+    m_lastBytes = static_cast<unsigned char>(closing);
+    m_state = m_state == State::Value    ? State::StartTag
+              : m_state == State::EndTag ? State::Content
+                                         : State::DocumentType;
+    return found + 1;
 }
 
 // Most markup is a start or end tag: what follows the "<" tells them apart without step().
@@ -104,22 +119,23 @@ const char* AttributeCounter::skipContent(const char* at, const char* end)
     return next;
 }
 
+// Every attribute libxml2 keeps has a value in quotes: an equal sign without one stops it there.
 const char* AttributeCounter::skipStartTag(const char* at, const char* end)
 {
-    for (at = SkipTo(at, end, kStartTagStops); at < end; at = SkipTo(at + 1, end, kStartTagStops)) {
-        const char c = *at;
-        if (c == '=') {
-            if (++m_attributes > kMaxAttributes) {
-                m_tooMany = true;
-                return end;
-            }
-            continue;
-        }
-        m_quote = c;
-        m_state = c == '>' ? State::Content : State::Value;
-        return at + 1;
+    at = SkipTo(at, end, kStartTagStops);
+    if (at == end) {
+        return end;
     }
-    return end;
+    if (*at == '>') {
+        m_state = State::Content;
+    } else if (++m_attributes > kMaxAttributes) {
+        m_tooMany = true;
+        return end;
+    } else {
+        m_quote = *at;
+        m_state = State::Value;
+    }
+    return at + 1;
 }
 
 // Each of these ends at a '>' after "--", "?" or "]]", which step() tells apart: it is given the
@@ -184,9 +200,6 @@ void AttributeCounter::step(char c)
             m_state = State::Content;
             m_inDocumentType = false;
         }
-        break;
-    case State::DocumentTypeValue:
-        m_state = c == m_quote ? State::DocumentType : State::DocumentTypeValue;
         break;
     default:
         break;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace plexaroute {
@@ -11,8 +12,18 @@ namespace plexaroute {
 // takes hours; no real file comes near this many.
 inline constexpr std::size_t kMaxAttributes = 50000;
 
+// The most attributes with a default value the document type may give one element. libxml2 adds
+// them to every element of that name and compares each with every one before it, so their square is
+// the time each such element takes, however short its tag: 50,000 of them took a minute and a half
+// for a 0.8 MB document. A real document type gives an element a handful.
+inline constexpr std::size_t kMaxDefaultAttributes = 1000;
+
+// Why a document with an element of more than kMaxAttributes attributes is refused, as one line.
+std::string TooManyAttributesRefusal();
+
 // Counts the attributes of each start tag in a document's text, given in pieces, so that an element
-// with too many is found before libxml2 has read all of them. It knows enough of XML to skip
+// with too many is found before libxml2 has read all of them; or in the text of an internal entity,
+// which is content, with every start tag in it whole. It knows enough of XML to skip
 // comments, processing instructions, CDATA sections, end tags, quoted values and the document type
 // declaration. The text is ASCII or UTF-8, or any encoding whose bytes below 0x80 are always ASCII
 // characters of their own: a byte of a character outside ASCII is never taken for markup.
@@ -41,6 +52,7 @@ private:
 
     // The states most bytes are in, taken a run at a time; the others a byte at a time by step().
     const char* skipContent(const char* at, const char* end);
+    const char* skipPastClosing(const char* at, const char* end);
     const char* skipStartTag(const char* at, const char* end);
     const char* skipToClosingBracket(const char* at, const char* end);
     void step(char c);

@@ -11,10 +11,13 @@
 #include <libxml/SAX2.h>
 #include <libxml/globals.h>
 #include <libxml/parser.h>
+#include <libxml/valid.h>
 #include <libxml/xmlerror.h>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace plexaroute {
@@ -84,8 +87,8 @@ struct ReaderState
     ProgressObserver* progress;
     xmlParserCtxtPtr context = nullptr;
     std::vector<char> chunk = std::vector<char>(kChunkSize);
-    std::size_t chunkAt = 0;
-    std::size_t chunkEnd = 0;
+    std::span<const char> piece; // the bytes read last, in `chunk` or lent by the input
+    std::size_t pieceAt = 0;
     std::size_t depth = 0; // open elements
     std::vector<XmlAttribute> attributes;
     AttributeCountGuard attributeGuard;
@@ -94,7 +97,8 @@ struct ReaderState
     std::uint64_t bytesDelivered = 0;  // names, attribute values and character data the parser handed back
     std::uint64_t bytesOfEntities = 0; // the text of every internal entity each time it is referenced
     bool sawEntityDeclaration = false;
-    bool conversionFailed = false;                // the encoding converter rejected some of the input
+    std::unordered_map<std::string, std::size_t> defaultAttributes; // by element name
+    bool conversionFailed = false;                                  // the encoding converter rejected some of the input
     std::optional<int> firstErrorCode;            // libxml2's code of the error that stopped the parse
     ConversionResult failure;                     // the parser's first error, or ours
     std::optional<ConversionResult> inputFailure; // a read, archive or cancel failure: it decides
@@ -145,10 +149,10 @@ struct ReaderState
     int read(char* buffer, int length)
     {
         std::size_t filled = 0;
-        while (filled < static_cast<std::size_t>(length) && (chunkAt < chunkEnd || refill())) {
-            const std::size_t count = std::min(static_cast<std::size_t>(length) - filled, chunkEnd - chunkAt);
-            std::memcpy(buffer + filled, chunk.data() + chunkAt, count);
-            chunkAt += count;
+        while (filled < static_cast<std::size_t>(length) && (pieceAt < piece.size() || refill())) {
+            const std::size_t count = std::min(static_cast<std::size_t>(length) - filled, piece.size() - pieceAt);
+            std::memcpy(buffer + filled, piece.data() + pieceAt, count);
+            pieceAt += count;
             filled += count;
         }
         if (!inputFailure) {
@@ -176,7 +180,7 @@ struct ReaderState
         }
     }
 
-    // Reads the next chunk; false at the end of the input or on a failure, which is recorded.
+    // Reads the next piece; false at the end of the input or on a failure, which is recorded.
     bool refill()
     {
         if (inputFailure) {
@@ -186,15 +190,16 @@ struct ReaderState
             inputFailure = ConversionResult{ConversionStatus::Cancelled, "Cancelled"};
             return false;
         }
+        piece = {};
         try {
-            chunkEnd = input.read(chunk);
+            piece = input.readView(chunk);
         } catch (const InputFailure& e) {
             inputFailure = ResultOfInputFailure(e);
         } catch (const std::bad_alloc&) {
             inputFailure = ConversionResult{ConversionStatus::FlattenError, "Out of memory"};
         }
-        chunkAt = 0;
-        return !inputFailure && chunkEnd > 0;
+        pieceAt = 0;
+        return !inputFailure && !piece.empty();
     }
 
     // Counts what the parser delivers and refuses a document that expands far beyond its size.
@@ -331,7 +336,29 @@ void OnEntityDeclaration(void* state, const xmlChar* name, int type, const xmlCh
 {
     State& s = State::of(state);
     s.sawEntityDeclaration = true;
+    // A start tag lies whole in one entity's text, which the guard passed over as a value of the
+    // document type: libxml2 reads that text as content where the entity is referenced.
+    if (content && type == XML_INTERNAL_GENERAL_ENTITY && !s.stopped() && !AttributeCounter().scan(View(content))) {
+        s.refuse(TooManyAttributesRefusal());
+        return;
+    }
     xmlSAX2EntityDecl(s.context, name, type, publicId, systemId, content);
+}
+
+// libxml2 keeps every default an attribute declaration gives, whether it comes from the internal
+// subset or a parameter entity: each is counted here before the next is read.
+void OnAttributeDeclaration(void* state, const xmlChar* element, const xmlChar* name, int type, int def,
+                            const xmlChar* defaultValue, xmlEnumerationPtr tree)
+{
+    State& s = State::of(state);
+    if (defaultValue && def != XML_ATTRIBUTE_IMPLIED && def != XML_ATTRIBUTE_REQUIRED && !s.stopped() &&
+        ++s.defaultAttributes[std::string(View(element))] > kMaxDefaultAttributes) {
+        s.refuse("The document type gives element " + std::string(View(element)) + " more than " +
+                 std::to_string(kMaxDefaultAttributes) + " attributes with a default value\n");
+        xmlFreeEnumeration(tree);
+        return;
+    }
+    xmlSAX2AttributeDecl(s.context, element, name, type, def, defaultValue, tree);
 }
 
 // An external entity is never read, so a document that refers to one cannot be loaded.
@@ -380,7 +407,7 @@ xmlSAXHandler MakeHandler()
     handler.hasExternalSubset = ForwardToSax2<xmlSAX2HasExternalSubset>;
     handler.resolveEntity = ForwardToSax2<xmlSAX2ResolveEntity>;
     handler.getParameterEntity = ForwardToSax2<xmlSAX2GetParameterEntity>;
-    handler.attributeDecl = ForwardToSax2<xmlSAX2AttributeDecl>;
+    handler.attributeDecl = OnAttributeDeclaration;
     handler.elementDecl = ForwardToSax2<xmlSAX2ElementDecl>;
     handler.notationDecl = ForwardToSax2<xmlSAX2NotationDecl>;
     handler.unparsedEntityDecl = ForwardToSax2<xmlSAX2UnparsedEntityDecl>;
@@ -462,7 +489,7 @@ private:
     {
         const long consumed = xmlByteConsumed(m_state.context);
         return (consumed >= 0 && static_cast<std::uint64_t>(consumed) < m_state.bytesGiven) ||
-               m_state.chunkAt < m_state.chunkEnd || m_state.refill();
+               m_state.pieceAt < m_state.piece.size() || m_state.refill();
     }
 
     ReaderState m_state;

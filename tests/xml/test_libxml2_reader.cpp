@@ -273,6 +273,16 @@ std::string Attributes(std::size_t count)
     return attributes;
 }
 
+// An attribute list declaration of element b with `count` attributes declared with `presence`.
+std::string AttributeList(std::size_t count, const std::string& presence)
+{
+    std::string declaration = "<!ATTLIST b";
+    for (std::size_t i = 0; i < count; ++i) {
+        declaration += " a" + std::to_string(i) + " CDATA " + presence;
+    }
+    return declaration + ">";
+}
+
 // `utf8` in the encoding iconv knows as `encoding`.
 std::string Encode(const char* encoding, std::string_view utf8)
 {
@@ -324,10 +334,15 @@ const DocumentEncoding kShiftJis{"Shift_JIS", "SHIFT_JIS"};
 const DocumentEncoding kBig5{"Big5", "BIG5"};
 // "\u25C6" is ESC $ B 0x22 0x21 ESC ( B: a quote between two shifts.
 const DocumentEncoding kIso2022Jp{"ISO-2022-JP", "ISO-2022-JP"};
+// Other names for the decoders the first bytes chose: libxml2 switches to one that decodes alike.
+const DocumentEncoding kUtf16LeDeclaredUcs2{"UCS-2LE", "UTF-16LE"};
+const DocumentEncoding kUtf16BeWithAMarkDeclaredUcs2{"ISO-10646-UCS-2", "UTF-16BE", "\xFE\xFF"};
 // libxml2 would switch from UTF-16LE to UTF-16BE part-way through what it has decoded.
 const DocumentEncoding kUtf16LeDeclaredBigEndian{"UTF-16BE", "UTF-16LE"};
 
 constexpr const char* kTooManyAttributes = "An element has more than 50000 attributes\n";
+constexpr const char* kTooManyDefaults =
+    "The document type gives element b more than 1000 attributes with a default value\n";
 
 struct AttributeCase
 {
@@ -359,6 +374,19 @@ TEST_P(AttributeLimit, HoldsForStartTagsOnly)
 
 const std::string kManyEquals = "<c " + std::string(kMaxAttributes + 1, '=');
 const std::string kTrickyDocumentType = "<!DOCTYPE a [<!ENTITY e \"'>]\"><!-- ' ] > --><?p ' ] >?><!ELEMENT a ANY>]>";
+// libxml2 reads an entity's text as content where it is referenced, and adds the defaults to each <b>.
+std::string InAnEntity(std::size_t attributes)
+{
+    return "<!DOCTYPE a [<!ENTITY e \"<b" + Attributes(attributes) + "/>\">]><a>&e;</a>";
+}
+std::string WithDefaults(const std::string& attributeList)
+{
+    return "<!DOCTYPE a [" + attributeList + "]><a><b/><b/></a>";
+}
+std::string WithDefaultsFromAParameterEntity(const std::string& attributeList)
+{
+    return "<!DOCTYPE a [<!ENTITY % d \"" + attributeList + "\"> %d;]><a><b/></a>";
+}
 const std::string kOverTheLimitAfterAQuoteByte = "<a><b x=\"\u2022\"" + Attributes(kMaxAttributes) + "/></a>";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -379,6 +407,18 @@ INSTANTIATE_TEST_SUITE_P(
         AttributeCase{"AfterEndTagsAndComments",
                       "<a><!-- <c --><?p <c?><![CDATA[<c]]><c></c><b" + Attributes(kMaxAttributes + 1) + "/></a>",
                       kTooManyAttributes},
+        AttributeCase{"InAnEntityAtTheLimit", InAnEntity(kMaxAttributes), nullptr},
+        AttributeCase{"InAnEntityOverTheLimit", InAnEntity(kMaxAttributes + 1), kTooManyAttributes},
+        AttributeCase{"DefaultsAtTheLimit", WithDefaults(AttributeList(kMaxDefaultAttributes, "''")), nullptr},
+        AttributeCase{"DefaultsOverTheLimit", WithDefaults(AttributeList(kMaxDefaultAttributes + 1, "#FIXED ''")),
+                      kTooManyDefaults},
+        AttributeCase{"DefaultsFromAParameterEntityOverTheLimit",
+                      WithDefaultsFromAParameterEntity(AttributeList(kMaxDefaultAttributes + 1, "''")),
+                      kTooManyDefaults},
+        AttributeCase{"ImpliedAndRequiredAreNoDefaults",
+                      WithDefaults(AttributeList(kMaxDefaultAttributes, "#IMPLIED") +
+                                   AttributeList(kMaxDefaultAttributes, "#REQUIRED")),
+                      nullptr},
         AttributeCase{"Utf16LeAtTheLimit", "<a><b x=\"\u2022\"" + Attributes(kMaxAttributes - 1) + "/></a>", nullptr,
                       kUtf16Le},
         AttributeCase{"Utf16LeOverTheLimit", kOverTheLimitAfterAQuoteByte, kTooManyAttributes, kUtf16Le},
@@ -396,6 +436,9 @@ INSTANTIATE_TEST_SUITE_P(
                       kTooManyAttributes, kBig5},
         AttributeCase{"Iso2022JpOverTheLimit", "<a><b x=\"\u25C6\"" + Attributes(kMaxAttributes) + "/></a>",
                       kTooManyAttributes, kIso2022Jp},
+        AttributeCase{"Utf16LeDeclaredUcs2", "<a><b x=\"\u2022\"/></a>", nullptr, kUtf16LeDeclaredUcs2},
+        AttributeCase{"Utf16BeWithAMarkDeclaredUcs2", "<a><b x=\"\u2022\"/></a>", nullptr,
+                      kUtf16BeWithAMarkDeclaredUcs2},
         AttributeCase{"DeclarationContradictsTheFirstBytes", "<a/>",
                       "The encoding declaration (UTF-16BE) contradicts the document's first bytes (UTF-16LE)\n",
                       kUtf16LeDeclaredBigEndian}),
@@ -426,6 +469,19 @@ TEST(AttributeCountGuard, FollowsTheEncodingAcrossPieces)
         EXPECT_EQ(refused, c.attributes > kMaxAttributes) << c.encoding.written << " in pieces of " << c.piece;
         EXPECT_EQ(guard.refusal(), refused ? kTooManyAttributes : "") << c.encoding.written;
     }
+}
+
+// The guard keeps the bytes of a declaration in UTF-16 until it names its encoding, so not without end.
+TEST(AttributeCountGuard, RefusesADeclarationLongerThanItKeeps)
+{
+    const std::string document =
+        Encode("UTF-16LE", "<?xml version='1.0'" + std::string(64 * 1024, ' ') + " encoding='UTF-16'?><a/>");
+    AttributeCountGuard guard;
+    bool refused = false;
+    for (std::size_t at = 0; at < document.size() && !refused; at += 4000) {
+        refused = !guard.scan(std::string_view(document).substr(at, 4000));
+    }
+    EXPECT_EQ(guard.refusal(), "The XML declaration is longer than 65536 bytes\n");
 }
 
 // A read that fails after the last byte: libxml2 takes the failure for the end of the input, so the
