@@ -182,9 +182,15 @@ bool AttributeCountGuard::scanDecoded(std::string_view bytes)
 {
     std::string_view text;
     const bool allowed = m_decoder->decode(bytes, text);
-    // Only a document decoded from its first bytes on is still reading its declaration here.
-    if (!m_declaration.finished() && !followDeclaration(bytes, text)) {
-        return false;
+    // Only a document decoded from its first bytes on is still reading its declaration here. Following
+    // it may replace the decoder whose buffer holds the text, so the text is kept apart first.
+    std::string kept;
+    if (!m_declaration.finished()) {
+        kept.assign(text);
+        text = kept;
+        if (!followDeclaration(bytes, text)) {
+            return false;
+        }
     }
     if (!count(text)) {
         return false;

@@ -53,7 +53,9 @@ TEST(LongTracks, ConvertToOneRowPerPointInSmallMemory)
                                 last + "\r\n"));
     EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), kPoints + 1);
     // The file is some 50 MB; held whole, the track takes 140 MB.
-    EXPECT_LT(run.maxRssKb, 32 * 1024) << "peak memory in KiB";
+    if (!kUnderAddressSanitizer) {
+        EXPECT_LT(run.maxRssKb, 32 * 1024) << "peak memory in KiB";
+    }
 }
 
 } // namespace
