@@ -71,7 +71,7 @@ private:
     [[gnu::noinline]] void forgetBlanksSetAside();
     void emitTextLine(std::string_view value);
     void emitNodeLine(std::string_view name, std::string_view value);
-    void emit(LineKind kind, LinePieces pieces);
+    template <class... Pieces> void emit(LineKind kind, Pieces... pieces);
 
     Sink& m_sink;
     std::string m_delimiter;
@@ -142,7 +142,7 @@ template <class Sink> void BasicFlatLines<Sink>::endElement()
     const Frame frame = m_frames.back();
     // A childless element below the root gives "path D name D", which is the path as it stands.
     if (!frame.hasChildren && m_frames.size() > 1) {
-        emit(LineKind::Other, {m_path, flat_lines_detail::kLineEnd});
+        emit(LineKind::Other, std::string_view(m_path), flat_lines_detail::kLineEnd);
     }
     m_frames.pop_back();
     m_path.resize(frame.pathStart);
@@ -293,7 +293,7 @@ template <class Sink> void BasicFlatLines<Sink>::emitPending(std::string_view va
     } else if (isInputView) {
         // Text as it stands in the input holds no "&#13;": every '&' there begins a reference, which
         // is handed on apart.
-        emit(LineKind::Text, {m_path, value, flat_lines_detail::kLineEnd});
+        emit(LineKind::Text, std::string_view(m_path), value, flat_lines_detail::kLineEnd);
     } else {
         emitTextLine(value);
     }
@@ -316,27 +316,29 @@ template <class Sink> void BasicFlatLines<Sink>::emitTextLine(std::string_view v
     } catch (const std::bad_alloc&) {
         throw FlattenFailure("Out of memory", LineKind::Text);
     }
-    emit(LineKind::Text, {m_path, value, flat_lines_detail::kLineEnd});
+    emit(LineKind::Text, std::string_view(m_path), value, flat_lines_detail::kLineEnd);
 }
 
 template <class Sink> void BasicFlatLines<Sink>::emitNodeLine(std::string_view name, std::string_view value)
 {
-    emit(LineKind::Other, {m_path, name, m_delimiter, value, flat_lines_detail::kLineEnd});
+    emit(LineKind::Other, std::string_view(m_path), name, std::string_view(m_delimiter), value,
+         flat_lines_detail::kLineEnd);
 }
 
 // A failure of the sink other than a write failure is reported with the kind of line it was building,
-// by the sink itself when it says it does so.
-template <class Sink> void BasicFlatLines<Sink>::emit(LineKind kind, LinePieces pieces)
+// by the sink itself when it says it does so. Such a sink is handed the pieces themselves, their
+// number and the constant ones' sizes known, and writes them straight into its output.
+template <class Sink> template <class... Pieces> void BasicFlatLines<Sink>::emit(LineKind kind, Pieces... pieces)
 {
     if (m_linesToSkip != 0) [[unlikely]] {
         --m_linesToSkip;
         return;
     }
     if constexpr (requires { requires Sink::kFailsAsLines; }) {
-        m_sink.line(pieces, kind); // no exception frame per line
+        m_sink.writeLine(kind, pieces...); // no exception frame per line
     } else {
         try {
-            m_sink.line(pieces, kind);
+            m_sink.line({pieces...}, kind);
         } catch (...) {
             RethrowForLine(kind);
         }

@@ -4,8 +4,8 @@
 #include "byte_sink.h"
 #include "line_sink.h"
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -58,6 +58,9 @@ public:
     // Every other failure is thrown as one of a line of `kind` (see RethrowForLine) already, so a
     // caller needs no exception frame per line.
     void line(LinePieces pieces, LineKind kind) override;
+    // The same for a line whose pieces are known where it is built: their sizes summed and each
+    // copied without a loop over a list.
+    template <class... Pieces> void writeLine(LineKind kind, Pieces... pieces);
     static constexpr bool kFailsAsLines = true;
     // Hands the buffered bytes on; call before committing the byte sink.
     void flush();
@@ -97,6 +100,21 @@ inline void EncodingLineSink::line(LinePieces pieces, LineKind kind)
     }
     if (m_encoding == OutputEncoding::Windows1252 && !encoding_detail::IsAscii({start, size})) {
         out = start + encodeWindows1252(pieces, start, size, kind);
+    }
+    m_used = static_cast<std::size_t>(out - m_buffer.data());
+}
+
+// As line(), each piece copied on its own; the list of pieces is made only for a line that is not
+// ASCII.
+template <class... Pieces> void EncodingLineSink::writeLine(LineKind kind, Pieces... pieces)
+{
+    ++m_lineNumber;
+    const std::size_t size = (std::string_view(pieces).size() + ...);
+    char* const start = m_used + size <= m_capacity ? m_buffer.data() + m_used : reserveForLine(size, kind);
+    char* out = start;
+    ((out = std::copy(std::string_view(pieces).begin(), std::string_view(pieces).end(), out)), ...);
+    if (m_encoding == OutputEncoding::Windows1252 && !encoding_detail::IsAscii({start, size})) {
+        out = start + encodeWindows1252({std::string_view(pieces)...}, start, size, kind);
     }
     m_used = static_cast<std::size_t>(out - m_buffer.data());
 }

@@ -109,17 +109,29 @@ TEST(OutputEncodings, UnrepresentableCharacterFailsNamingItAndItsLine)
     EXPECT_EQ(folder.listing(), "in.csv in.kml");
 }
 
+// A line is handed over as a list of pieces, or as the pieces themselves as the flattened lines do.
+template <class... Pieces> void WriteLine(EncodingLineSink& sink, bool asList, Pieces... pieces)
+{
+    if (asList) {
+        sink.line({std::string_view(pieces)...}, LineKind::Text);
+    } else {
+        sink.writeLine(LineKind::Text, std::string_view(pieces)...);
+    }
+}
+
 // A line is checked eight bytes at a time and encoded in place from its first non-ASCII byte:
 // characters on either side of a word's edge, in any piece, after others already encoded.
 TEST(OutputEncodings, Windows1252AtEveryOffsetOfAWord)
 {
-    for (std::size_t offset = 0; offset <= 17; ++offset) {
-        const std::string before(offset, 'x');
-        FailingByteSink bytes(1 << 20);
-        EncodingLineSink sink(bytes, OutputEncoding::Windows1252);
-        sink.line({before, "\u00E9", "y\u20AC", "\r\n"}, LineKind::Text);
-        sink.flush();
-        EXPECT_EQ(bytes.written(), before + "\xE9y\x80\r\n") << "offset " << offset;
+    for (const bool asList : {true, false}) {
+        for (std::size_t offset = 0; offset <= 17; ++offset) {
+            const std::string before(offset, 'x');
+            FailingByteSink bytes(1 << 20);
+            EncodingLineSink sink(bytes, OutputEncoding::Windows1252);
+            WriteLine(sink, asList, before, "\u00E9", "y\u20AC", "\r\n");
+            sink.flush();
+            EXPECT_EQ(bytes.written(), before + "\xE9y\x80\r\n") << "offset " << offset << ", list " << asList;
+        }
     }
     FailingByteSink bytes(1 << 20);
     EncodingLineSink sink(bytes, OutputEncoding::Windows1252);
@@ -130,18 +142,20 @@ TEST(OutputEncodings, Windows1252AtEveryOffsetOfAWord)
 
 TEST(OutputEncodings, UnrepresentableCharacterAtEveryOffsetOfAWordIsNamed)
 {
-    for (std::size_t offset = 0; offset <= 17; ++offset) {
-        const std::string before = "\u00E9" + std::string(offset, 'x');
-        FailingByteSink bytes(1 << 20);
-        EncodingLineSink sink(bytes, OutputEncoding::Windows1252);
-        try {
-            sink.line({"a,", before, "\u4E2Dz", "\r\n"}, LineKind::Text);
-            ADD_FAILURE() << "offset " << offset << ": no failure";
-        } catch (const WriteFailure& e) {
-            EXPECT_EQ(std::string(e.what()), "The character \"\u4E2D\" (U+4E2D) cannot be written in windows-1252; "
-                                             "choose UTF-8 to write it. It comes from output line 1: a," +
-                                                 before + "\u4E2Dz")
-                << "offset " << offset;
+    for (const bool asList : {true, false}) {
+        for (std::size_t offset = 0; offset <= 17; ++offset) {
+            const std::string before = "\u00E9" + std::string(offset, 'x');
+            FailingByteSink bytes(1 << 20);
+            EncodingLineSink sink(bytes, OutputEncoding::Windows1252);
+            try {
+                WriteLine(sink, asList, "a,", before, "\u4E2Dz", "\r\n");
+                ADD_FAILURE() << "offset " << offset << ", list " << asList << ": no failure";
+            } catch (const WriteFailure& e) {
+                EXPECT_EQ(std::string(e.what()), "The character \"\u4E2D\" (U+4E2D) cannot be written in windows-1252; "
+                                                 "choose UTF-8 to write it. It comes from output line 1: a," +
+                                                     before + "\u4E2Dz")
+                    << "offset " << offset << ", list " << asList;
+            }
         }
     }
 }
