@@ -75,6 +75,12 @@ std::string TwoDepths()
            Repeated("<d><a><b>3</b><c>z</c></a>mixed<a/></d>", 40) + Repeated("<a><b>4</b></a>", 40) + "</r>";
 }
 
+// Long elements below a place other than the one the first bytes show: a block may end inside one.
+std::string DeeperLater()
+{
+    return "<r>" + Repeated("<a><b>1</b></a>", 5) + Repeated("<d><a>" + Repeated("<b>3</b>", 400) + "</a></d>", 5) + "</r>";
+}
+
 struct BlockCase
 {
     const char* name;
@@ -86,6 +92,7 @@ std::vector<BlockCase> Documents()
     return {
         {"places", Places(60)},
         {"two_depths", TwoDepths()},
+        {"deeper_later", DeeperLater()},
         {"byte_order_mark", "\xEF\xBB\xBF" + Places(20)},
         // Our own scanner gives this back, late; libxml2 reads it.
         {"unusual_name_late", "<kml>" + Repeated("<Placemark><name>n</name></Placemark>", 60) + "<a:b:c>v</a:b:c></kml>"},
@@ -136,6 +143,22 @@ TEST_P(BlockFlattening, GivesTheBytesAndResultOfOneReadingInOneGo)
 
 INSTANTIATE_TEST_SUITE_P(Documents, BlockFlattening, ::testing::ValuesIn(Documents()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+class CancelAtOnce final : public ProgressObserver
+{
+public:
+    bool update(std::uint64_t, std::uint64_t) override { return false; }
+};
+
+TEST(BlockFlattening, StopsWhenCancelled)
+{
+    TempFolder folder;
+    FileSource input(folder.write("doc.kml", Places(60)));
+    MemoryByteSink output;
+    EncodingLineSink encoder(output, OutputEncoding::Utf8);
+    CancelAtOnce cancel;
+    EXPECT_EQ(FlattenFile(input, encoder, ",", 2, &cancel, kSizes[0].sizes).status, ConversionStatus::Cancelled);
+}
 
 // The plan itself: blocks start at start tags whose place the first bytes show, never at an element
 // seen in two places.
