@@ -21,12 +21,24 @@ namespace {
 // Blocks read ahead of the one being handed on: they bound the memory taken.
 constexpr std::size_t kBlocksAhead = 3;
 
-// Reads the bytes from `from` to `to` into `bytes`, whose room is used again from block to block.
-std::string_view ReadBytes(int descriptor, std::uint64_t from, std::uint64_t to, std::string& bytes)
+// Room for a block's bytes, used again from block to block and never cleared first.
+class BlockBytes
 {
-    bytes.resize(to - from);
-    return std::string_view(bytes).substr(0, ReadFileAt(descriptor, bytes, from));
-}
+public:
+    std::string_view read(int descriptor, std::uint64_t from, std::uint64_t to)
+    {
+        const std::size_t size = to - from;
+        if (size > m_capacity) {
+            m_room = std::make_unique_for_overwrite<char[]>(size);
+            m_capacity = size;
+        }
+        return {m_room.get(), ReadFileAt(descriptor, {m_room.get(), size}, from)};
+    }
+
+private:
+    std::unique_ptr<char[]> m_room;
+    std::size_t m_capacity = 0;
+};
 
 // The blocks of one file, read on worker threads ahead of the calling thread, which hands them on
 // in order and reads again any block whose start was guessed wrong.
@@ -63,7 +75,7 @@ private:
     std::string m_delimiter;
     OutputEncoding m_encoding;
     BufferPool m_pool;
-    std::string m_bytes;                  // the calling thread's, for blocks read again
+    BlockBytes m_bytes;                   // the calling thread's, for blocks read again
     std::unique_ptr<BlockReading> m_last; // the reading whose lines were handed on last
     unsigned long long m_linesHandedOn = 0;
 
@@ -101,7 +113,7 @@ std::optional<ConversionResult> BlockRun::run(unsigned threads, ProgressObserver
 
 void BlockRun::readAhead()
 {
-    std::string bytes;
+    BlockBytes bytes;
     for (;;) {
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [&] {
@@ -117,7 +129,7 @@ void BlockRun::readAhead()
         BlockReading::Outcome outcome = BlockReading::Outcome::Failed;
         try {
             reading = std::make_unique<BlockReading>(m_pool, m_mostKept, m_encoding, m_delimiter, block.openNames);
-            outcome = reading->read(ReadBytes(m_descriptor, block.begin, block.end, bytes),
+            outcome = reading->read(bytes.read(m_descriptor, block.begin, block.end),
                                     index + 1 == m_blocks.size());
         } catch (...) {
             // Read again in one go, the failure is reported as that reading reports it.
@@ -164,7 +176,7 @@ BlockReading::Outcome BlockRun::readOn(std::size_t index)
     }
     m_linesHandedOn += m_last->handOverTo(m_sink);
     const BlockReading::Outcome outcome =
-        m_last->read(ReadBytes(m_descriptor, from, block.end, m_bytes), index + 1 == m_blocks.size());
+        m_last->read(m_bytes.read(m_descriptor, from, block.end), index + 1 == m_blocks.size());
     m_linesHandedOn += m_last->handOverTo(m_sink);
     return outcome;
 }

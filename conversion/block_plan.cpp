@@ -28,8 +28,9 @@ public:
     void startElement(std::string_view prefix, std::string_view localName, std::span<const XmlAttribute>)
     {
         std::string name = prefix.empty() ? std::string(localName) : std::string(prefix) + ':' + std::string(localName);
-        const auto [place, added] = m_places.try_emplace(name, Place{m_open, true});
-        if (!added && place->second.openNames != m_open) {
+        if (const auto place = m_places.find(name); place == m_places.end()) {
+            m_places.emplace(name, Place{m_open, true});
+        } else if (place->second.alwaysThere && place->second.openNames != m_open) {
             place->second.alwaysThere = false;
         }
         m_open.push_back(std::move(name));
