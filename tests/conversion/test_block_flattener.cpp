@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "block_flattener.h"
 #include "block_plan.h"
+#include "block_reading.h"
 #include "temp_folder.h"
 
 #include <fcntl.h>
@@ -158,6 +159,28 @@ TEST(BlockFlattening, StopsWhenCancelled)
     EncodingLineSink encoder(output, OutputEncoding::Utf8);
     CancelAtOnce cancel;
     EXPECT_EQ(FlattenFile(input, encoder, ",", 2, &cancel, kSizes[0].sizes).status, ConversionStatus::Cancelled);
+}
+
+// A block read ahead keeps its lines up to a bound; from its turn on they go straight on.
+TEST(BlockOutput, KeepsLinesUpToItsBoundThenHandsThemOn)
+{
+    BufferPool pool;
+    BlockOutput kept(pool, 10);
+    std::string lines = "a,b,1\r\n";
+    kept.writeBuffer(lines);
+    lines = "a,b,2\r\n";
+    EXPECT_THROW(kept.writeBuffer(lines), BlockOutput::TooLarge);
+
+    BlockOutput handed(pool, 10);
+    lines = "a,b,1\r\n";
+    handed.writeBuffer(lines);
+    MemoryByteSink output;
+    EncodingLineSink encoder(output, OutputEncoding::Utf8);
+    handed.handOverTo(encoder);
+    lines = "a,b,2\r\n";
+    handed.writeBuffer(lines);
+    encoder.flush();
+    EXPECT_EQ(output.bytes(), "a,b,1\r\na,b,2\r\n");
 }
 
 // The plan itself: blocks start at start tags whose place the first bytes show, never at an element
