@@ -33,9 +33,12 @@ private:
 class BlockOutput final : public ByteSink
 {
 public:
-    // Thrown when the lines kept grow past what a block may keep.
-    struct TooLarge
+    // Thrown when the lines kept grow past what a block may keep: to the lines and the encoder, a
+    // write that failed, which they hand on as it is.
+    class TooLarge : public WriteFailure
     {
+    public:
+        TooLarge() : WriteFailure("The lines of a block grew past what it keeps") {}
     };
 
     BlockOutput(BufferPool& pool, std::size_t mostKept) : m_pool(pool), m_mostKept(mostKept) {}

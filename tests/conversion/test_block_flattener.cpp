@@ -183,6 +183,18 @@ TEST(BlockOutput, KeepsLinesUpToItsBoundThenHandsThemOn)
     EXPECT_EQ(output.bytes(), "a,b,1\r\na,b,2\r\n");
 }
 
+// Lines that grow past the bound stop the reading of a block as such, not as a failure of the lines
+// (which reads the document again in one go).
+TEST(BlockReading, StopsWhenItsLinesGrowPastTheBound)
+{
+    BufferPool pool;
+    const std::string document = Places(4000); // more lines than the encoder holds before handing some on
+    BlockReading small(pool, 1000, OutputEncoding::Utf8, ",", {});
+    EXPECT_EQ(small.read(document, true), BlockReading::Outcome::TooLarge);
+    BlockReading large(pool, 1 << 20, OutputEncoding::Utf8, ",", {});
+    EXPECT_EQ(large.read(document, true), BlockReading::Outcome::Read);
+}
+
 // The plan itself: blocks start at start tags whose place the first bytes show, never at an element
 // seen in two places.
 TEST(BlockPlan, StartsBlocksAtStartTagsOfElementsWithOnePlace)
