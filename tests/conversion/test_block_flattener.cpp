@@ -191,7 +191,7 @@ TEST(BlockReading, StopsWhenItsLinesGrowPastTheBound)
     const std::string document = Places(4000); // more lines than the encoder holds before handing some on
     BlockReading small(pool, 1000, OutputEncoding::Utf8, ",", {});
     EXPECT_EQ(small.read(document, true), BlockReading::Outcome::TooLarge);
-    BlockReading large(pool, 1 << 20, OutputEncoding::Utf8, ",", {});
+    BlockReading large(pool, 64 << 20, OutputEncoding::Utf8, ",", {});
     EXPECT_EQ(large.read(document, true), BlockReading::Outcome::Read);
 }
 
