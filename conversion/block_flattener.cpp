@@ -7,7 +7,6 @@
 #include "flattener.h"
 
 #include <condition_variable>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -153,7 +152,6 @@ bool BlockRun::handOn(std::size_t index)
     lock.unlock();
 
     const bool startsAsGuessed = index == 0 || m_last->endsWhereStarts(m_blocks[index]);
-    if (getenv("DBG")) fprintf(stderr, "block %zu at %llu guessed %d outcome %d depth %zu\n", index, (unsigned long long)m_blocks[index].begin, (int)startsAsGuessed, (int)outcome, m_blocks[index].openNames.size());
     if (startsAsGuessed && outcome == BlockReading::Outcome::Read) {
         m_linesHandedOn += reading->handOverTo(m_sink);
         m_last = std::move(reading);
@@ -191,13 +189,22 @@ void BlockRun::stop()
     m_workers.clear();
 }
 
+// PLEXAROUTE_BLOCKS=0 reads every file in one go (for measuring the one-thread reading, and for a
+// user who meets a difference between the two).
+bool BlocksAllowed()
+{
+    const char* chosen = std::getenv("PLEXAROUTE_BLOCKS");
+    return !chosen || std::string_view(chosen) != "0";
+}
+
 } // namespace
 
 ConversionResult FlattenFile(InputSource& input, EncodingLineSink& sink, std::string_view delimiter, unsigned threads,
                              ProgressObserver* progress, const BlockSizes& sizes)
 {
     const auto* file = dynamic_cast<const FileSource*>(&input);
-    if (threads < 2 || !file || file->total() < sizes.smallestFile || ParserFromEnvironment() != XmlParser::Fast) {
+    if (threads < 2 || !file || file->total() < sizes.smallestFile || ParserFromEnvironment() != XmlParser::Fast ||
+        !BlocksAllowed()) {
         return FlattenSource(input, sink, delimiter, progress);
     }
     try {
