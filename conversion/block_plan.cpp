@@ -69,7 +69,7 @@ std::optional<ElementPlaces> LearnPlaces(int descriptor, std::uint64_t size, std
     first.resize(ReadFileAt(descriptor, first, 0));
     ElementPlaces places;
     scanning::BasicFastScanner<ElementPlaces> scanner(places);
-    if (!scanner.feed({first.data(), first.size()})) {
+    if (first.empty() || !scanner.feed({first.data(), first.size()})) {
         return std::nullopt;
     }
     return places;
