@@ -14,6 +14,7 @@
 #include "block_flattener.h"
 #include "byte_sink.h"
 #include "encoding_line_sink.h"
+#include "file_io.h"
 #include "flat_lines.h"
 #include "flattener.h"
 #include "input_source.h"
@@ -22,7 +23,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -242,11 +242,11 @@ ConversionResult FlattenThroughEncoder(const FuzzRun& run, StringByteSink& outpu
 // guessed from fewer bytes still.
 ConversionResult FlattenInBlocks(const FuzzRun& run, StringByteSink& output)
 {
-    static const std::string path = "/tmp/fuzz-blocks-" + std::to_string(::getpid()) + ".xml";
-    {
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        std::fwrite(run.document.data(), 1, run.document.size(), file);
-        std::fclose(file);
+    // A file no name refers to, rewritten for every input: nothing is left behind.
+    static const int file = OpenUnnamedTemporaryFile();
+    static const std::string path = "/proc/self/fd/" + std::to_string(file);
+    if (::ftruncate(file, 0) != 0 || !WriteAll(file, run.document) || ::lseek(file, 0, SEEK_SET) != 0) {
+        std::abort(); // the temporary folder is full: nothing can be compared
     }
     EncodingLineSink encoder(output, run.encoding);
     FileSource input(path);
