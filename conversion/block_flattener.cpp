@@ -46,7 +46,8 @@ class BlockRun
 public:
     BlockRun(int descriptor, std::vector<DocumentBlock> blocks, std::size_t mostKept, EncodingLineSink& sink,
              std::string_view delimiter)
-        : m_descriptor(descriptor), m_mostKept(mostKept), m_blocks(std::move(blocks)), m_sink(sink), m_delimiter(delimiter),
+        : m_descriptor(descriptor), m_mostKept(mostKept), m_blocks(std::move(blocks)), m_sink(sink),
+          m_delimiter(delimiter),
           m_encoding(sink.encoding() == OutputEncoding::Utf8Bom ? OutputEncoding::Utf8 : sink.encoding()),
           m_readings(m_blocks.size()), m_outcomes(m_blocks.size()), m_done(m_blocks.size(), 0)
     {
@@ -128,8 +129,7 @@ void BlockRun::readAhead()
         BlockReading::Outcome outcome = BlockReading::Outcome::Failed;
         try {
             reading = std::make_unique<BlockReading>(m_pool, m_mostKept, m_encoding, m_delimiter, block.openNames);
-            outcome = reading->read(bytes.read(m_descriptor, block.begin, block.end),
-                                    index + 1 == m_blocks.size());
+            outcome = reading->read(bytes.read(m_descriptor, block.begin, block.end), index + 1 == m_blocks.size());
         } catch (...) {
             // Read again in one go, the failure is reported as that reading reports it.
         }

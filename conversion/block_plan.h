@@ -12,8 +12,8 @@ namespace plexaroute {
 // The guess is checked where the part before it ends; the reader of the parts does that.
 struct DocumentBlock
 {
-    std::uint64_t begin = 0; // the document's start, or the '<' the block starts at
-    std::uint64_t end = 0;   // the document's end, or one past the '<' that starts the next block
+    std::uint64_t begin = 0;            // the document's start, or the '<' the block starts at
+    std::uint64_t end = 0;              // the document's end, or one past the '<' that starts the next block
     std::vector<std::string> openNames; // guessed open elements at `begin` (qualified names, root first)
 };
 

@@ -61,8 +61,8 @@ void BlockOutput::handOverTo(EncodingLineSink& sink)
     m_handingTo = &sink;
 }
 
-BlockReading::BlockReading(BufferPool& pool, std::size_t mostKept, OutputEncoding encoding,
-                           std::string_view delimiter, const std::vector<std::string>& openNames)
+BlockReading::BlockReading(BufferPool& pool, std::size_t mostKept, OutputEncoding encoding, std::string_view delimiter,
+                           const std::vector<std::string>& openNames)
     : m_pool(pool), m_output(pool, mostKept), m_encoder(m_output, encoding, pool.take()), m_lines(m_encoder, delimiter),
       m_scanner(m_lines)
 {

@@ -19,6 +19,7 @@
 #include "flattener.h"
 #include "input_source.h"
 #include "libxml2_reader.h"
+#include "string_byte_sink.h"
 #include "trickle_source.h"
 
 #include <algorithm>
@@ -32,20 +33,10 @@
 #include <unistd.h>
 
 using namespace plexaroute;
+using plexaroute::testing::StringByteSink;
 using plexaroute::testing::TrickleSource;
 
 namespace {
-
-class StringByteSink : public ByteSink
-{
-public:
-    void write(std::string_view bytes) override { m_bytes.append(bytes); }
-    void commit() override {}
-    const std::string& bytes() const { return m_bytes; }
-
-private:
-    std::string m_bytes;
-};
 
 struct FuzzRun
 {

@@ -61,8 +61,8 @@ std::size_t ReadFileAt(int descriptor, std::span<char> buffer, std::uint64_t off
 {
     std::size_t filled = 0;
     while (filled < buffer.size()) {
-        const ssize_t count = ::pread(descriptor, buffer.data() + filled, buffer.size() - filled,
-                                      static_cast<off_t>(offset + filled));
+        const ssize_t count =
+            ::pread(descriptor, buffer.data() + filled, buffer.size() - filled, static_cast<off_t>(offset + filled));
         if (count == 0) {
             break;
         }

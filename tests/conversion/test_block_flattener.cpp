@@ -2,29 +2,19 @@
 #include "block_flattener.h"
 #include "block_plan.h"
 #include "block_reading.h"
+#include "string_byte_sink.h"
 #include "temp_folder.h"
 
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 
 using namespace plexaroute;
+using plexaroute::testing::StringByteSink;
 using plexaroute::testing::TempFolder;
 
 namespace {
-
-class MemoryByteSink final : public ByteSink
-{
-public:
-    void write(std::string_view bytes) override { m_bytes.append(bytes); }
-    void commit() override {}
-    const std::string& bytes() const { return m_bytes; }
-
-private:
-    std::string m_bytes;
-};
 
 struct Flattened
 {
@@ -36,7 +26,7 @@ Flattened Flatten(const std::string& path, unsigned threads, const BlockSizes& s
                   OutputEncoding encoding = OutputEncoding::Windows1252, std::string_view delimiter = ",")
 {
     FileSource input(path);
-    MemoryByteSink output;
+    StringByteSink output;
     EncodingLineSink encoder(output, encoding);
     Flattened flattened{FlattenFile(input, encoder, delimiter, threads, nullptr, sizes), {}};
     if (flattened.result) {
@@ -79,7 +69,8 @@ std::string TwoDepths()
 // Long elements below a place other than the one the first bytes show: a block may end inside one.
 std::string DeeperLater()
 {
-    return "<r>" + Repeated("<a><b>1</b></a>", 5) + Repeated("<d><a>" + Repeated("<b>3</b>", 400) + "</a></d>", 5) + "</r>";
+    return "<r>" + Repeated("<a><b>1</b></a>", 5) + Repeated("<d><a>" + Repeated("<b>3</b>", 400) + "</a></d>", 5) +
+           "</r>";
 }
 
 struct BlockCase
@@ -96,12 +87,15 @@ std::vector<BlockCase> Documents()
         {"deeper_later", DeeperLater()},
         {"byte_order_mark", "\xEF\xBB\xBF" + Places(20)},
         // Our own scanner gives this back, late; libxml2 reads it.
-        {"unusual_name_late", "<kml>" + Repeated("<Placemark><name>n</name></Placemark>", 60) + "<a:b:c>v</a:b:c></kml>"},
+        {"unusual_name_late",
+         "<kml>" + Repeated("<Placemark><name>n</name></Placemark>", 60) + "<a:b:c>v</a:b:c></kml>"},
         // Faults late in the document, reported as one reading in one go reports them.
-        {"mismatched_late", "<kml>" + Repeated("<Placemark><name>n</name></Placemark>", 60) + "<Placemark></name></kml>"},
+        {"mismatched_late",
+         "<kml>" + Repeated("<Placemark><name>n</name></Placemark>", 60) + "<Placemark></name></kml>"},
         {"second_root", Places(30) + "<x/>"},
         {"truncated", "<kml>" + Repeated("<Placemark><name>n</name></Placemark>", 60)},
-        {"unencodable_late", "<kml>" + Repeated("<Placemark><name>n</name></Placemark>", 60) + "<name>\xE4\xB8\xAD</name></kml>"},
+        {"unencodable_late",
+         "<kml>" + Repeated("<Placemark><name>n</name></Placemark>", 60) + "<name>\xE4\xB8\xAD</name></kml>"},
     };
 }
 
@@ -155,7 +149,7 @@ TEST(BlockFlattening, StopsWhenCancelled)
 {
     TempFolder folder;
     FileSource input(folder.write("doc.kml", Places(60)));
-    MemoryByteSink output;
+    StringByteSink output;
     EncodingLineSink encoder(output, OutputEncoding::Utf8);
     CancelAtOnce cancel;
     EXPECT_EQ(FlattenFile(input, encoder, ",", 2, &cancel, kSizes[0].sizes).status, ConversionStatus::Cancelled);
@@ -174,7 +168,7 @@ TEST(BlockOutput, KeepsLinesUpToItsBoundThenHandsThemOn)
     BlockOutput handed(pool, 10);
     lines = "a,b,1\r\n";
     handed.writeBuffer(lines);
-    MemoryByteSink output;
+    StringByteSink output;
     EncodingLineSink encoder(output, OutputEncoding::Utf8);
     handed.handOverTo(encoder);
     lines = "a,b,2\r\n";
