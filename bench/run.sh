@@ -2,7 +2,8 @@
 # Throughput and memory of kml2csv against a bare libxml2 SAX parse, xml2 and cat on the same
 # generated file, the placemark table (--table) against the flattened output on that file, the placemark
 # table and the table of points (--points) against the bare libxml2 flattener; then
-# -j 2 against -j 1 on twenty 10 MB files. Every comparison is made RUNS times
+# -j 2 against -j 1 on twenty 10 MB files, and one large file read in blocks on both cores against
+# one thread (PLEXAROUTE_BLOCKS=0), which the flattener comparison measures. Every comparison is made RUNS times
 # (default 3); the ratios are taken within each run, and their medians are held against the
 # targets. Throughput is given by elapsed time and by CPU time (user + system, all threads): on a
 # shared machine the elapsed time also holds the waits for a core. BENCH_BIG=1 adds a 2 GB file for the memory comparison. Data goes to BENCH_DATA
@@ -74,10 +75,11 @@ cat "$small" "$packed" >/dev/null # warm the page cache for every contender alik
 printf 'One file of %.0f MB, MB/s by elapsed time (by CPU time)\n' "$mb"
 printf '  kml2csv writes windows-1252 to a file; kml2csv stdout and xml2 write to standard output;\n'
 printf '  kml2csv --table writes the placemark table to a file; kmz is kml2csv on the same file packed in\n'
-printf '  a KMZ archive (MB/s of the plain file)\n'
-printf '  %-3s %6s %13s %13s %15s %13s %15s %13s%s\n' run cat "libxml2 SAX" kml2csv "kml2csv stdout" xml2 \
-    "kml2csv --table" kmz "${BASELINE:+      baseline}"
-contenders=(sax file stdout xml2 table kmz)
+printf '  a KMZ archive (MB/s of the plain file); kml2csv reads the file in blocks on both cores, with -j 1\n'
+printf '  and with the default -j; one thread is kml2csv -j 1 with PLEXAROUTE_BLOCKS=0\n'
+printf '  %-3s %6s %13s %13s %15s %13s %15s %13s %13s %13s%s\n' run cat "libxml2 SAX" kml2csv "kml2csv stdout" xml2 \
+    "kml2csv --table" kmz "one thread" "default -j" "${BASELINE:+      baseline}"
+contenders=(sax file stdout xml2 table kmz one all)
 [ -n "${BASELINE:-}" ] && contenders+=(baseline)
 peaks=()
 table_peaks=()
@@ -86,13 +88,29 @@ table_cpu_ratios=()
 mkdir -p "$data/table"
 declare -A rates cpu_rates sax_ratios sax_cpu_ratios xml2_ratios xml2_cpu_ratios
 kmz_ratios=() baseline_ratios=() baseline_cpu_ratios=()
+declare -A busy_ratios # CPU time / elapsed time, by way of running
+block_gains=()         # elapsed time, one thread / in blocks
+blocks_differ=0
 for run in $(seq 1 "$runs"); do
     measure cat "$small"
     cat_rate=$(rate "$mb" "$seconds")
     for c in "${contenders[@]}"; do
         case $c in
         sax) measure "$bin/sax_baseline" "$small" ;;
-        file) measure_new "$data/${small_name}.csv" "$bin/kml2csv" -j 1 -o "$data" "$small" && peaks+=("$peak_kb") ;;
+        file)
+            measure_new "$data/${small_name}.csv" "$bin/kml2csv" -j 1 -o "$data" "$small" && peaks+=("$peak_kb")
+            busy_ratios[file]+=" $(ratio "$cpu" "$seconds")" file_seconds=$seconds
+            ;;
+        one)
+            mv "$data/${small_name}.csv" "$data/${small_name}-blocks.csv"
+            measure_new "$data/${small_name}.csv" env PLEXAROUTE_BLOCKS=0 "$bin/kml2csv" -j 1 -o "$data" "$small"
+            block_gains+=("$(ratio "$seconds" "$file_seconds")")
+            cmp -s "$data/${small_name}.csv" "$data/${small_name}-blocks.csv" || blocks_differ=1
+            ;;
+        all)
+            measure_new "$data/${small_name}.csv" "$bin/kml2csv" -o "$data" "$small"
+            busy_ratios[all]+=" $(ratio "$cpu" "$seconds")"
+            ;;
         stdout) measure sh -c '"$1" - < "$2"' kml2csv "$bin/kml2csv" "$small" ;;
         xml2) measure sh -c 'xml2 < "$1"' xml2 "$small" ;;
         table)
@@ -104,7 +122,7 @@ for run in $(seq 1 "$runs"); do
         esac
         rates[$c]=$(rate "$mb" "$seconds") cpu_rates[$c]=$(rate "$mb" "$cpu")
     done
-    kmz_ratios+=("$(ratio "${rates[kmz]}" "${rates[file]}")")
+    kmz_ratios+=("$(ratio "${rates[kmz]}" "${rates[one]}")") # a KMZ entry is read in one go
     if [ -n "${BASELINE:-}" ]; then
         baseline_ratios+=("$(ratio "${rates[file]}" "${rates[baseline]}")")
         baseline_cpu_ratios+=("$(ratio "${cpu_rates[file]}" "${cpu_rates[baseline]}")")
@@ -147,11 +165,11 @@ flatten_against_baseline() { # shape: generated or realistic
     mkdir -p "$data/fast" "$data/libxml2"
     printf '\n%s file of %.0f MB, MB/s by elapsed time (by CPU time), all three writing windows-1252 to a file\n' \
         "${shape^}" "$mb"
-    printf '  %-3s %17s %15s %17s\n' run "bare libxml2" "kml2csv -j 1" "kml2csv libxml2"
+    printf '  %-3s %17s %15s %17s\n' run "bare libxml2" "one thread" "kml2csv libxml2"
     for run in $(seq 1 "$runs"); do
         measure_new "$data/baseline.csv" "$bin/flatten_baseline" "$file" "$data/baseline.csv"
         local yard=$seconds yard_cpu=$cpu
-        measure_new "$data/fast/$name.csv" "$bin/kml2csv" -j 1 -o "$data/fast" "$file"
+        measure_new "$data/fast/$name.csv" env PLEXAROUTE_BLOCKS=0 "$bin/kml2csv" -j 1 -o "$data/fast" "$file"
         local fast=$seconds fast_cpu=$cpu
         measure_new "$data/libxml2/$name.csv" env PLEXAROUTE_PARSER=libxml2 "$bin/kml2csv" -j 1 -o "$data/libxml2" "$file"
         local slow=$seconds slow_cpu=$cpu
@@ -226,9 +244,9 @@ for kind in file stdout; do
     verdict "$name / xml2, CPU" "$(median ${xml2_cpu_ratios[$kind]})" 2 ge ${xml2_cpu_ratios[$kind]}
 done
 for shape in generated realistic; do
-    verdict "kml2csv / bare flattener, $shape, elapsed" "$(median ${yard_ratios[$shape]})" 2 ge \
+    verdict "one thread / bare flattener, $shape, elapsed" "$(median ${yard_ratios[$shape]})" 2 ge \
         ${yard_ratios[$shape]}
-    verdict "kml2csv / bare flattener, $shape, CPU" "$(median ${yard_cpu_ratios[$shape]})" 3.5 ge \
+    verdict "one thread / bare flattener, $shape, CPU" "$(median ${yard_cpu_ratios[$shape]})" 3.5 ge \
         ${yard_cpu_ratios[$shape]}
     printf '  %-44s %6s  (runs:%s)\n' "kml2csv / libxml2 path, $shape, elapsed" \
         "$(median ${path_ratios[$shape]})" "${path_ratios[$shape]}"
@@ -243,6 +261,11 @@ verdict "kml2csv --points / bare libxml2 flattener, CPU" "$(median "${points_cpu
 verdict "kml2csv --table / kml2csv, elapsed" "$(median "${table_ratios[@]}")" 0.5 ge "${table_ratios[@]}"
 verdict "kml2csv --table / kml2csv, CPU" "$(median "${table_cpu_ratios[@]}")" 0.5 ge "${table_cpu_ratios[@]}"
 verdict "KMZ / plain file, elapsed" "$(median "${kmz_ratios[@]}")" 0.75 ge "${kmz_ratios[@]}"
+verdict "kml2csv -j 1 in blocks, CPU / elapsed" "$(median ${busy_ratios[file]})" 1.5 ge ${busy_ratios[file]}
+verdict "kml2csv in blocks, CPU / elapsed" "$(median ${busy_ratios[all]})" 1.5 ge ${busy_ratios[all]}
+printf '  %-44s %6s  (runs: %s)\n' "kml2csv -j 1 in blocks / one thread, elapsed" \
+    "$(median "${block_gains[@]}")" "${block_gains[*]}"
+printf '  %-44s %6s\n' "blocks and one thread, identical bytes" "$([ "$blocks_differ" = 0 ] && echo pass || echo FAIL)"
 if [ -n "${BASELINE:-}" ]; then
     verdict "kml2csv / baseline, elapsed" "$(median "${baseline_ratios[@]}")" 0.95 ge "${baseline_ratios[@]}"
     verdict "kml2csv / baseline, CPU" "$(median "${baseline_cpu_ratios[@]}")" 0.95 ge "${baseline_cpu_ratios[@]}"

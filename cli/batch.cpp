@@ -92,10 +92,14 @@ void RunBatch(std::vector<BatchItem>& items, const ConversionOptions& options, u
     std::condition_variable finished;
     std::atomic<std::size_t> nextGroup{0};
 
+    const std::size_t threads = std::max<std::size_t>(1, std::min<std::size_t>(jobs, groups.size()));
+    // The cores no other conversion takes are a large file's to flatten on.
+    ConversionOptions perFile = options;
+    perFile.threads = std::max(1u, std::thread::hardware_concurrency() / static_cast<unsigned>(threads));
     const auto work = [&] {
         for (std::size_t g = nextGroup++; g < groups.size(); g = nextGroup++) {
             for (const std::size_t i : groups[g]) {
-                ConversionResult result = ConvertItem(results, items[i], named[i], options, openOutput);
+                ConversionResult result = ConvertItem(results, items[i], named[i], perFile, openOutput);
                 const std::lock_guard lock(mutex);
                 items[i].result = std::move(result);
                 done[i] = 1;
@@ -104,7 +108,6 @@ void RunBatch(std::vector<BatchItem>& items, const ConversionOptions& options, u
         }
     };
     std::vector<std::jthread> workers;
-    const std::size_t threads = std::max<std::size_t>(1, std::min<std::size_t>(jobs, groups.size()));
     for (std::size_t t = 0; t < threads; ++t) {
         workers.emplace_back(work);
     }

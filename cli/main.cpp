@@ -222,7 +222,9 @@ int main(int argc, char** argv)
                 return ExtensionList(text).text().empty() ? std::string("must name an extension") : std::string();
             },
             ""));
-    app.add_option("-j,--jobs", commandLine.jobs, "Files converted at once (default: the number of cores)")
+    app.add_option("-j,--jobs", commandLine.jobs,
+                   "Files converted at once (default: the number of cores); a large file converting alone "
+                   "takes the cores left")
         ->check(CLI::Range(1u, 1024u));
     try {
         app.parse(argc, argv);

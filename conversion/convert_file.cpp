@@ -2,6 +2,7 @@
 #include "convert_file.h"
 
 #include "atomic_file_sink.h"
+#include "block_flattener.h"
 #include "document_source.h"
 #include "flattener.h"
 #include "table_conversion.h"
@@ -37,7 +38,7 @@ ConversionResult Convert(InputSource& input, ByteSink& output, const ConversionO
         return WriteTable(input, output, options, progress);
     }
     return FlattenAndCommit(output, options.encoding, [&](EncodingLineSink& sink) {
-        return FlattenSource(input, sink, options.delimiter, progress);
+        return FlattenFile(input, sink, options.delimiter, options.threads, progress);
     });
 }
 

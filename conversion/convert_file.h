@@ -29,6 +29,7 @@ struct ConversionOptions
     OutputEncoding encoding = OutputEncoding::Windows1252; // of the output file
     OutputFormat format = OutputFormat::Flattened;         // of the output file
     bool descriptionFields = false;                        // the table: fields in descriptions as columns too
+    unsigned threads = 1; // a large file's flattened lines may be made on this many threads
 };
 
 // Converts one input file into `outputPath`, replacing it only when the whole output is written.

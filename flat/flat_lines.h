@@ -8,6 +8,7 @@
 #include "xml_events.h"
 
 #include <new>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,16 @@ public:
     void comment(std::string_view value) override;
     void processingInstruction(std::string_view target, std::string_view data) override;
     void restart() override;
+
+    // For a document read from a place inside it: the elements named are open (qualified names,
+    // the root first), each with a child seen already, as before any start tag below the root.
+    void startInside(std::span<const std::string_view> openNames);
+    // Ends the lines of a part of the document that stops right before a start tag below the root:
+    // what that tag would end, so that a part read from there on takes over.
+    void endBeforeStartTag() { beginChildNode(); }
+    // Counts `lines` as handed on already, and the first `lines` made as the ones handed on.
+    void continueAfter(unsigned long long lines) { m_linesHandedOn = m_linesToSkip = lines; }
+    unsigned long long linesHandedOn() const { return m_linesHandedOn; }
 
     // Pieces that stay where they are until inputMoves().
     void inputText(std::string_view piece);
@@ -133,6 +144,14 @@ void BasicFlatLines<Sink>::startElement(std::string_view prefix, std::string_vie
         m_path.push_back(m_delimiter.front());
     } else {
         m_path.append(m_delimiter);
+    }
+}
+
+template <class Sink> void BasicFlatLines<Sink>::startInside(std::span<const std::string_view> openNames)
+{
+    for (const std::string_view name : openNames) {
+        m_frames.push_back({m_path.size(), true});
+        m_path.append(name).append(m_delimiter);
     }
 }
 

@@ -6,16 +6,20 @@
 // the fuzzer's memory limit, ending the run). Without options (a
 // plain KML file from the seed corpus) the delimiter is ",", the output UTF-8 and the pieces whole.
 // The document is flattened through the encoder, read in pieces, once by the fused pass and once
-// through the virtual events, which must agree byte for byte; when that succeeds and libxml2's
+// through the virtual events, which must agree byte for byte, and once more in blocks of a few
+// bytes on two threads (from a file), which must agree with them too; when that succeeds and libxml2's
 // tree parser also reads the document, the lines must be those of a small reference flattener over
 // the tree (adjacent CDATA sections joined, as the tree joins them), and the UTF-8 output must be
 // exactly the lines.
+#include "block_flattener.h"
 #include "byte_sink.h"
 #include "encoding_line_sink.h"
+#include "file_io.h"
 #include "flat_lines.h"
 #include "flattener.h"
 #include "input_source.h"
 #include "libxml2_reader.h"
+#include "string_byte_sink.h"
 #include "trickle_source.h"
 
 #include <algorithm>
@@ -26,22 +30,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 
 using namespace plexaroute;
+using plexaroute::testing::StringByteSink;
 using plexaroute::testing::TrickleSource;
 
 namespace {
-
-class StringByteSink : public ByteSink
-{
-public:
-    void write(std::string_view bytes) override { m_bytes.append(bytes); }
-    void commit() override {}
-    const std::string& bytes() const { return m_bytes; }
-
-private:
-    std::string m_bytes;
-};
 
 struct FuzzRun
 {
@@ -234,6 +229,26 @@ ConversionResult FlattenThroughEncoder(const FuzzRun& run, StringByteSink& outpu
     return result;
 }
 
+// The run's document flattened from a file in blocks of a few bytes, on two threads, their starts
+// guessed from fewer bytes still.
+ConversionResult FlattenInBlocks(const FuzzRun& run, StringByteSink& output)
+{
+    // A file no name refers to, rewritten for every input: nothing is left behind.
+    static const int file = OpenUnnamedTemporaryFile();
+    static const std::string path = "/proc/self/fd/" + std::to_string(file);
+    if (::ftruncate(file, 0) != 0 || !WriteAll(file, run.document) || ::lseek(file, 0, SEEK_SET) != 0) {
+        std::abort(); // the temporary folder is full: nothing can be compared
+    }
+    EncodingLineSink encoder(output, run.encoding);
+    FileSource input(path);
+    const BlockSizes sizes{0, run.piece * 3 + 7, run.piece * 5, run.piece * 11};
+    ConversionResult result = FlattenFile(input, encoder, run.delimiter, 2, nullptr, sizes);
+    if (result) {
+        encoder.flush();
+    }
+    return result;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -250,6 +265,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (fused.status != throughEvents.status || fused.description != throughEvents.description ||
         fused.lineKind != throughEvents.lineKind || encoded.bytes() != encodedThroughEvents.bytes()) {
         std::abort(); // the fused pass and the events' path disagree
+    }
+    StringByteSink encodedInBlocks;
+    const ConversionResult inBlocks = FlattenInBlocks(run, encodedInBlocks);
+    if (inBlocks.status != fused.status || inBlocks.description != fused.description ||
+        (fused && encodedInBlocks.bytes() != encoded.bytes())) {
+        std::abort(); // the blocks and one reading in one go disagree
     }
     if (!fused) {
         return 0;

@@ -55,6 +55,27 @@ std::size_t ReadAt(int descriptor, std::span<char> buffer, std::uint64_t offset)
     }
 }
 
+} // namespace
+
+std::size_t ReadFileAt(int descriptor, std::span<char> buffer, std::uint64_t offset)
+{
+    std::size_t filled = 0;
+    while (filled < buffer.size()) {
+        const ssize_t count =
+            ::pread(descriptor, buffer.data() + filled, buffer.size() - filled, static_cast<off_t>(offset + filled));
+        if (count == 0) {
+            break;
+        }
+        if (count < 0 && errno != EINTR) {
+            ThrowSystemFailure(errno);
+        }
+        filled += count > 0 ? static_cast<std::size_t>(count) : 0;
+    }
+    return filled;
+}
+
+namespace {
+
 // Standard input is kept whole for a second reading, which needs room in the temporary folder.
 [[noreturn]] void ThrowCopyFailure(int error)
 {

@@ -65,6 +65,10 @@ private:
     std::uint64_t m_bytesRead = 0;
 };
 
+// Reads the bytes of a file from `offset` into `buffer`: all of it, fewer only at the file's end.
+// Throws InputFailure when the file cannot be read.
+std::size_t ReadFileAt(int descriptor, std::span<char> buffer, std::uint64_t offset);
+
 // A document held in memory.
 class MemorySource : public InputSource
 {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace plexaroute {
 namespace {
@@ -50,9 +51,10 @@ std::size_t AsciiRunEnd(std::string_view text, std::size_t from)
 
 } // namespace
 
-EncodingLineSink::EncodingLineSink(ByteSink& output, OutputEncoding encoding)
-    : m_output(output), m_encoding(encoding), m_buffer(kBufferSize, '\0'), m_capacity(kBufferSize)
+EncodingLineSink::EncodingLineSink(ByteSink& output, OutputEncoding encoding, std::string buffer)
+    : m_output(output), m_encoding(encoding), m_buffer(std::move(buffer)), m_capacity(kBufferSize)
 {
+    m_buffer.resize(m_capacity);
     if (encoding == OutputEncoding::Utf8Bom) {
         constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
         std::memcpy(reserve(kByteOrderMark.size()), kByteOrderMark.data(), kByteOrderMark.size());
@@ -69,6 +71,21 @@ void EncodingLineSink::flush()
     }
     // The buffer handed back may be another, of any size.
     m_buffer.resize(m_capacity);
+}
+
+std::string EncodingLineSink::releaseBuffer()
+{
+    m_used = 0;
+    return std::move(m_buffer);
+}
+
+void EncodingLineSink::handOver(std::string& encoded, unsigned long long lines)
+{
+    flush();
+    if (!encoded.empty()) {
+        m_output.writeBuffer(encoded);
+    }
+    m_lineNumber += lines;
 }
 
 char* EncodingLineSink::reserve(std::size_t size)

@@ -52,7 +52,8 @@ enum class OutputEncoding
 class EncodingLineSink final : public LineSink
 {
 public:
-    EncodingLineSink(ByteSink& output, OutputEncoding encoding);
+    // `buffer` is taken as the buffer to fill first, so that one made before is used again.
+    EncodingLineSink(ByteSink& output, OutputEncoding encoding, std::string buffer = {});
 
     // Throws WriteFailure naming the character and the line when the encoding cannot hold it.
     // Every other failure is thrown as one of a line of `kind` (see RethrowForLine) already, so a
@@ -64,6 +65,13 @@ public:
     static constexpr bool kFailsAsLines = true;
     // Hands the buffered bytes on; call before committing the byte sink.
     void flush();
+    // Hands on, after the buffered bytes, `encoded`: `lines` lines another sink of this encoding
+    // made. The content left in `encoded` is unspecified (see ByteSink::writeBuffer).
+    void handOver(std::string& encoded, unsigned long long lines);
+    OutputEncoding encoding() const { return m_encoding; }
+    // Gives up the buffer, with any lines in it not handed on, for another sink to use; the sink
+    // takes no more lines.
+    std::string releaseBuffer();
 
 private:
     // Room for `size` more bytes at the end of the buffer, flushing or growing it as needed.

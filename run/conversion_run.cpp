@@ -16,6 +16,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 namespace plexaroute {
@@ -168,8 +169,9 @@ void ConversionRun::startFiles()
         {110,
          [this] {
              const OptionsPanel& options = m_controls.options;
+             // One file converts at a time: a large one may have every core.
              m_conversionOptions = {options.delimiter(), options.encoding(), options.format(),
-                                    options.descriptionFields()};
+                                    options.descriptionFields(), std::max(1u, std::thread::hardware_concurrency())};
          }},
         {130,
          [this] {

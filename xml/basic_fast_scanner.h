@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -457,6 +458,16 @@ public:
     // Ends the document: true when the scanner took all of it and reported every event.
     bool finish();
 
+    // For scanning a document from a place inside it: starts in the root element's content, right
+    // before a piece of markup, with the elements named open (qualified names, the root first).
+    // With none named, the scan starts at the document's start as usual.
+    void startInside(std::span<const std::string_view> openNames);
+    // True when what was fed ends with a '<' in the content of the root element, after every token
+    // before it ended: a place where a scan started with startInside() may take over.
+    bool endsAtMarkup() const { return !m_gaveBack && m_state == State::Content && m_carry == "<"; }
+    // The qualified names of the open elements, the root first.
+    std::vector<std::string_view> openNames() const;
+
 private:
     enum class Step
     {
@@ -558,6 +569,25 @@ template <class Events> bool BasicFastScanner<Events>::finish()
         m_gaveBack = m_gaveBack || m_state != State::Epilog || used != m_carry.size();
     }
     return !m_gaveBack;
+}
+
+template <class Events> void BasicFastScanner<Events>::startInside(std::span<const std::string_view> openNames)
+{
+    for (const std::string_view name : openNames) {
+        m_nameStarts.push_back(m_openNames.size());
+        m_openNames.append(name);
+        m_state = State::Content;
+    }
+}
+
+template <class Events> std::vector<std::string_view> BasicFastScanner<Events>::openNames() const
+{
+    std::vector<std::string_view> names;
+    for (std::size_t i = 0; i < m_nameStarts.size(); ++i) {
+        const std::size_t end = i + 1 < m_nameStarts.size() ? m_nameStarts[i + 1] : m_openNames.size();
+        names.push_back(std::string_view(m_openNames).substr(m_nameStarts[i], end - m_nameStarts[i]));
+    }
+    return names;
 }
 
 template <class Events> std::size_t BasicFastScanner<Events>::scan(std::string_view input)
