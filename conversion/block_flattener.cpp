@@ -6,6 +6,7 @@
 #include "document_reader.h"
 #include "flattener.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <memory>
@@ -17,8 +18,9 @@
 namespace plexaroute {
 namespace {
 
-// Blocks read ahead of the one being handed on: they bound the memory taken.
-constexpr std::size_t kBlocksAhead = 3;
+// Each reading thread keeps a block or two of lines ahead of the one being handed on: more threads
+// than this would take more memory than they give speed, the calling thread handing every block on.
+constexpr unsigned kMostReadingThreads = 4;
 
 // Room for a block's bytes, used again from block to block and never cleared first.
 class BlockBytes
@@ -84,6 +86,7 @@ private:
     std::vector<std::unique_ptr<BlockReading>> m_readings;
     std::vector<BlockReading::Outcome> m_outcomes;
     std::vector<char> m_done;
+    std::size_t m_blocksAhead = 0; // blocks read ahead of the one being handed on, at most
     std::size_t m_nextToRead = 0;
     std::size_t m_nextToHandOn = 0;
     bool m_stopping = false;
@@ -92,7 +95,8 @@ private:
 
 std::optional<ConversionResult> BlockRun::run(unsigned threads, ProgressObserver* progress)
 {
-    for (unsigned t = 0; t < threads; ++t) {
+    m_blocksAhead = std::min(threads, kMostReadingThreads) + 1;
+    for (unsigned t = 0; t + 1 < m_blocksAhead; ++t) {
         m_workers.emplace_back([this] { readAhead(); });
     }
     try {
@@ -117,7 +121,7 @@ void BlockRun::readAhead()
     for (;;) {
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [&] {
-            return m_stopping || m_nextToRead == m_blocks.size() || m_nextToRead < m_nextToHandOn + kBlocksAhead;
+            return m_stopping || m_nextToRead == m_blocks.size() || m_nextToRead < m_nextToHandOn + m_blocksAhead;
         });
         if (m_stopping || m_nextToRead == m_blocks.size()) {
             return;
