@@ -7,6 +7,7 @@
 #include "xml_chars.h"
 #include "xml_events.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 #include <string_view>
@@ -64,6 +65,10 @@ private:
     };
 
     [[gnu::always_inline]] inline void beginChildNode();
+    // Room for `size` more bytes at the path's end.
+    char* pathRoom(std::size_t size);
+    [[gnu::noinline]] void growPath(std::size_t size);
+    std::string_view path() const { return {m_path.data(), m_pathLength}; }
     [[gnu::always_inline]] inline void flushPending();
     [[gnu::noinline]] void emitPending(std::string_view value, bool isInputView);
     [[gnu::noinline]] void ownPendingView();
@@ -75,7 +80,11 @@ private:
 
     Sink& m_sink;
     std::string m_delimiter;
-    std::string m_path; // each open element's name followed by the delimiter: a line's first piece
+    // Each open element's name followed by the delimiter, a line's first piece: the first
+    // m_pathLength bytes of m_path, which is kept longer so that a name is appended without a check
+    // of its own.
+    std::string m_path;
+    std::size_t m_pathLength = 0;
     std::vector<Frame> m_frames;
     Pending m_pending = Pending::None;
     std::string m_pendingValue;
@@ -119,21 +128,23 @@ void BasicFlatLines<Sink>::startElement(std::string_view prefix, std::string_vie
                                         std::span<const XmlAttribute>)
 {
     if (m_frames.empty()) {
-        m_path.clear();
-        m_frames.push_back({0, false});
+        m_pathLength = 0;
     } else {
         beginChildNode();
-        m_frames.push_back({m_path.size(), false});
     }
+    m_frames.push_back({m_pathLength, false});
+    char* out = pathRoom(prefix.size() + 1 + localName.size() + m_delimiter.size());
     if (!prefix.empty()) {
-        m_path.append(prefix).push_back(':');
+        out = std::copy(prefix.begin(), prefix.end(), out);
+        *out++ = ':';
     }
-    m_path.append(localName);
-    if (m_delimiter.size() == 1) { // the usual delimiter, appended without a call
-        m_path.push_back(m_delimiter.front());
+    out = std::copy(localName.begin(), localName.end(), out);
+    if (m_delimiter.size() == 1) { // the usual delimiter, stored without a call
+        *out++ = m_delimiter.front();
     } else {
-        m_path.append(m_delimiter);
+        out = std::copy(m_delimiter.begin(), m_delimiter.end(), out);
     }
+    m_pathLength = static_cast<std::size_t>(out - m_path.data());
 }
 
 template <class Sink> void BasicFlatLines<Sink>::endElement()
@@ -142,10 +153,10 @@ template <class Sink> void BasicFlatLines<Sink>::endElement()
     const Frame frame = m_frames.back();
     // A childless element below the root gives "path D name D", which is the path as it stands.
     if (!frame.hasChildren && m_frames.size() > 1) {
-        emit(LineKind::Other, std::string_view(m_path), flat_lines_detail::kLineEnd);
+        emit(LineKind::Other, path(), flat_lines_detail::kLineEnd);
     }
     m_frames.pop_back();
-    m_path.resize(frame.pathStart);
+    m_pathLength = frame.pathStart;
 }
 
 template <class Sink> void BasicFlatLines<Sink>::text(std::string_view piece)
@@ -227,7 +238,7 @@ template <class Sink> void BasicFlatLines<Sink>::processingInstruction(std::stri
 
 template <class Sink> void BasicFlatLines<Sink>::restart()
 {
-    m_path.clear();
+    m_pathLength = 0;
     m_frames.clear();
     m_pending = Pending::None;
     m_pendingValue.clear();
@@ -241,6 +252,19 @@ template <class Sink> void BasicFlatLines<Sink>::beginChildNode()
 {
     flushPending();
     m_frames.back().hasChildren = true;
+}
+
+template <class Sink> char* BasicFlatLines<Sink>::pathRoom(std::size_t size)
+{
+    if (m_pathLength + size > m_path.size()) [[unlikely]] {
+        growPath(size);
+    }
+    return m_path.data() + m_pathLength;
+}
+
+template <class Sink> void BasicFlatLines<Sink>::growPath(std::size_t size)
+{
+    m_path.resize(std::max(2 * m_path.size(), m_pathLength + size + 256));
 }
 
 // Kept small enough to inline: most pending text is indentation, which ends here unwritten.
@@ -293,7 +317,7 @@ template <class Sink> void BasicFlatLines<Sink>::emitPending(std::string_view va
     } else if (isInputView) {
         // Text as it stands in the input holds no "&#13;": every '&' there begins a reference, which
         // is handed on apart.
-        emit(LineKind::Text, std::string_view(m_path), value, flat_lines_detail::kLineEnd);
+        emit(LineKind::Text, path(), value, flat_lines_detail::kLineEnd);
     } else {
         emitTextLine(value);
     }
@@ -316,13 +340,12 @@ template <class Sink> void BasicFlatLines<Sink>::emitTextLine(std::string_view v
     } catch (const std::bad_alloc&) {
         throw FlattenFailure("Out of memory", LineKind::Text);
     }
-    emit(LineKind::Text, std::string_view(m_path), value, flat_lines_detail::kLineEnd);
+    emit(LineKind::Text, path(), value, flat_lines_detail::kLineEnd);
 }
 
 template <class Sink> void BasicFlatLines<Sink>::emitNodeLine(std::string_view name, std::string_view value)
 {
-    emit(LineKind::Other, std::string_view(m_path), name, std::string_view(m_delimiter), value,
-         flat_lines_detail::kLineEnd);
+    emit(LineKind::Other, path(), name, std::string_view(m_delimiter), value, flat_lines_detail::kLineEnd);
 }
 
 // A failure of the sink other than a write failure is reported with the kind of line it was building,
