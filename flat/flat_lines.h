@@ -34,6 +34,11 @@ public:
     // Most values are one piece of the input: kept as a view of it until the node ends, not copied.
     static constexpr bool kKeepsInputViews = true;
 
+    // The open elements' names are in the path: our own scanner checks the end tags against them.
+    static constexpr bool kKeepsOpenNames = true;
+    std::size_t openDepth() const { return m_frames.size(); }
+    std::string_view innermostOpenName() const;
+
     void startElement(std::string_view prefix, std::string_view localName,
                       std::span<const XmlAttribute> attributes) override;
     void endElement() override;
@@ -157,6 +162,12 @@ template <class Sink> void BasicFlatLines<Sink>::endElement()
     }
     m_frames.pop_back();
     m_pathLength = frame.pathStart;
+}
+
+template <class Sink> std::string_view BasicFlatLines<Sink>::innermostOpenName() const
+{
+    const std::size_t start = m_frames.back().pathStart;
+    return {m_path.data() + start, m_pathLength - start - m_delimiter.size()};
 }
 
 template <class Sink> void BasicFlatLines<Sink>::text(std::string_view piece)

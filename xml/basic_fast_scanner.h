@@ -429,6 +429,14 @@ template <class Events> inline constexpr bool kHandsInputViews = requires
     requires Events::kKeepsInputViews;
 };
 
+// A consumer whose type says `static constexpr bool kKeepsOpenNames = true;` keeps the qualified
+// names of the open elements itself and lends them (`openDepth()`, `innermostOpenName()`), so that
+// the scanner does not keep a second copy of them to check the end tags.
+template <class Events> inline constexpr bool kLendsOpenNames = requires
+{
+    requires Events::kKeepsOpenNames;
+};
+
 // Our own well-formedness-checking scanner for the common case: a UTF-8 (or ASCII) document, with
 // or without a byte-order mark, whose XML declaration (if any) says version 1.0 and names no other
 // encoding, and which has no document type declaration. It reports the document through the same
@@ -503,6 +511,8 @@ private:
     void reportText(const unsigned char* from, const unsigned char* to);
     void reportCdata(const unsigned char* from, const unsigned char* to);
     bool normalisedValue(const unsigned char* from, const unsigned char* to, std::string_view& value);
+    std::size_t openDepth() const;
+    std::string_view innermostOpenName() const;
 
     Events& m_events;
     State m_state = State::Start;
@@ -510,7 +520,8 @@ private:
     bool m_cdataReported = false; // a piece of the open CDATA section has been reported
     std::size_t m_runLength = 0;  // bytes of the current text run or CDATA section so far
     std::string m_carry;          // the unfinished token at the end of the last piece
-    std::string m_openNames;      // the qualified names of the open elements, one after another
+    // The qualified names of the open elements, one after another, unless the consumer lends them.
+    std::string m_openNames;
     std::vector<std::size_t> m_nameStarts;
     std::vector<PendingAttribute> m_pending;
     std::vector<XmlAttribute> m_attributes;
@@ -969,7 +980,7 @@ auto BasicFastScanner<Events>::reportStartTag(std::string_view qualifiedName, st
         colon == std::string_view::npos ? std::string_view() : qualifiedName.substr(0, colon);
     const std::string_view localName =
         colon == std::string_view::npos ? qualifiedName : qualifiedName.substr(colon + 1);
-    if (m_nameStarts.size() >= kMaxDepth || prefix == "xmlns") {
+    if (openDepth() >= kMaxDepth || prefix == "xmlns") {
         return Step::GiveBack;
     }
     if (m_pending.size() > 1 && hasRepeatedLocalName()) {
@@ -996,13 +1007,15 @@ auto BasicFastScanner<Events>::reportStartTag(std::string_view qualifiedName, st
     m_events.startElement(prefix, localName, m_attributes);
     if (empty) {
         m_events.endElement();
-        if (m_nameStarts.empty()) {
+        if (openDepth() == 0) {
             m_state = State::Epilog;
         }
         return Step::Done;
     }
-    m_nameStarts.push_back(m_openNames.size());
-    m_openNames.append(qualifiedName);
+    if constexpr (!kLendsOpenNames<Events>) {
+        m_nameStarts.push_back(m_openNames.size());
+        m_openNames.append(qualifiedName);
+    }
     return Step::Done;
 }
 
@@ -1020,7 +1033,7 @@ template <class Events> bool BasicFastScanner<Events>::hasRepeatedLocalName()
 
 template <class Events> auto BasicFastScanner<Events>::scanEndTag() -> Step
 {
-    const std::string_view open = std::string_view(m_openNames).substr(m_nameStarts.back());
+    const std::string_view open = innermostOpenName();
     const unsigned char* p = m_p + 2;
     if (static_cast<std::size_t>(m_end - p) <= open.size()) {
         return moreOrTooLong(m_p);
@@ -1039,13 +1052,33 @@ template <class Events> auto BasicFastScanner<Events>::scanEndTag() -> Step
     if (step != Step::Done) {
         return step;
     }
-    m_openNames.resize(m_nameStarts.back());
-    m_nameStarts.pop_back();
-    if (m_nameStarts.empty()) {
-        m_state = State::Epilog;
+    if constexpr (!kLendsOpenNames<Events>) {
+        m_openNames.resize(m_nameStarts.back());
+        m_nameStarts.pop_back();
     }
     m_events.endElement();
+    if (openDepth() == 0) {
+        m_state = State::Epilog;
+    }
     return Step::Done;
+}
+
+template <class Events> std::size_t BasicFastScanner<Events>::openDepth() const
+{
+    if constexpr (kLendsOpenNames<Events>) {
+        return m_events.openDepth();
+    } else {
+        return m_nameStarts.size();
+    }
+}
+
+template <class Events> std::string_view BasicFastScanner<Events>::innermostOpenName() const
+{
+    if constexpr (kLendsOpenNames<Events>) {
+        return m_events.innermostOpenName();
+    } else {
+        return std::string_view(m_openNames).substr(m_nameStarts.back());
+    }
 }
 
 // The value of a comment or PI from `from` to `to`, with line ends normalised when it has any CR.
