@@ -495,6 +495,7 @@ private:
     Step scanXmlDeclaration(const unsigned char* p);
     Step skipBlanksOutsideRoot();
     Step scanText();
+    [[gnu::noinline]] Step scanTextRun();
     Step scanMarkup();
     Step scanStartTag();
     Step scanAttributeValue(const unsigned char*& p, PendingAttribute& attribute);
@@ -772,6 +773,13 @@ template <class Events> auto BasicFastScanner<Events>::scanText() -> Step
             }
         }
     }
+    return scanTextRun();
+}
+
+// Text that is more than blanks before markup, apart from scanText so that the common cases above
+// do not pay for the registers this loop takes.
+template <class Events> auto BasicFastScanner<Events>::scanTextRun() -> Step
+{
     const unsigned char* p = m_p;
     const unsigned char* run = p;
     const auto stop = [&](Step step) {
