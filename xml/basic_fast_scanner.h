@@ -364,6 +364,22 @@ inline NameStatus ReadNcName(const unsigned char*& p, const unsigned char* end)
 {
     const unsigned char* start = p;
     for (;;) {
+        // Four bytes a step while four are in sight, so that most bytes need no test of the end.
+        while (end - p >= 4 && (kByteClasses[p[0]] & kNamePart)) {
+            if (!(kByteClasses[p[1]] & kNamePart)) {
+                p += 1;
+                break;
+            }
+            if (!(kByteClasses[p[2]] & kNamePart)) {
+                p += 2;
+                break;
+            }
+            if (!(kByteClasses[p[3]] & kNamePart)) {
+                p += 3;
+                break;
+            }
+            p += 4;
+        }
         while (p < end && (kByteClasses[*p] & kNamePart)) {
             ++p;
         }
