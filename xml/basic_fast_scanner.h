@@ -360,29 +360,33 @@ enum class NameStatus
     Bad
 };
 
+// Skips the ASCII bytes a name may continue with. By value, so that the pointer stays in a register.
+inline const unsigned char* SkipAsciiNameBytes(const unsigned char* p, const unsigned char* end)
+{
+    // Four bytes a step while four are in sight, so that most bytes need no test of the end.
+    while (end - p >= 4 && (kByteClasses[p[0]] & kNamePart)) {
+        if (!(kByteClasses[p[1]] & kNamePart)) {
+            return p + 1;
+        }
+        if (!(kByteClasses[p[2]] & kNamePart)) {
+            return p + 2;
+        }
+        if (!(kByteClasses[p[3]] & kNamePart)) {
+            return p + 3;
+        }
+        p += 4;
+    }
+    while (p < end && (kByteClasses[*p] & kNamePart)) {
+        ++p;
+    }
+    return p;
+}
+
 inline NameStatus ReadNcName(const unsigned char*& p, const unsigned char* end)
 {
     const unsigned char* start = p;
     for (;;) {
-        // Four bytes a step while four are in sight, so that most bytes need no test of the end.
-        while (end - p >= 4 && (kByteClasses[p[0]] & kNamePart)) {
-            if (!(kByteClasses[p[1]] & kNamePart)) {
-                p += 1;
-                break;
-            }
-            if (!(kByteClasses[p[2]] & kNamePart)) {
-                p += 2;
-                break;
-            }
-            if (!(kByteClasses[p[3]] & kNamePart)) {
-                p += 3;
-                break;
-            }
-            p += 4;
-        }
-        while (p < end && (kByteClasses[*p] & kNamePart)) {
-            ++p;
-        }
+        p = SkipAsciiNameBytes(p, end);
         if (p == end) {
             return NameStatus::More;
         }
