@@ -407,10 +407,12 @@ inline NameStatus ReadNcName(const unsigned char*& p, const unsigned char* end)
     return startsWell ? NameStatus::Ok : NameStatus::Bad;
 }
 
-// `name` or `prefix:name`; `colon` is the colon's offset in the name, or npos.
-inline NameStatus ReadQualifiedName(const unsigned char*& p, const unsigned char* end, std::size_t& colon)
+// `name` or `prefix:name`; `colon` is the colon's offset in the name, or npos. Inline, its names
+// read from a copy of `p`, so that a caller's own pointer need not leave its register.
+inline NameStatus ReadQualifiedName(const unsigned char*& pointer, const unsigned char* end, std::size_t& colon)
 {
-    const unsigned char* start = p;
+    const unsigned char* const start = pointer;
+    const unsigned char* p = pointer;
     colon = std::string_view::npos;
     NameStatus status = ReadNcName(p, end);
     if (status == NameStatus::Ok && *p == ':') {
@@ -422,6 +424,7 @@ inline NameStatus ReadQualifiedName(const unsigned char*& p, const unsigned char
             status = NameStatus::Bad;
         }
     }
+    pointer = p;
     if (static_cast<std::size_t>(p - start) >= kMaxNameBytes) {
         return NameStatus::Bad;
     }
@@ -926,11 +929,12 @@ template <class Events> auto BasicFastScanner<Events>::scanStartTag() -> Step
         if (*p != '=') {
             return Step::GiveBack;
         }
-        p = SkipBlanks(p + 1, m_end);
-        const Step value = scanAttributeValue(p, attribute);
+        const unsigned char* valueEnd = SkipBlanks(p + 1, m_end);
+        const Step value = scanAttributeValue(valueEnd, attribute);
         if (value != Step::Done) {
             return value;
         }
+        p = valueEnd;
         m_pending.push_back(attribute);
     }
 }
