@@ -81,7 +81,8 @@ private:
     [[gnu::noinline]] void forgetBlanksSetAside();
     void emitTextLine(std::string_view value);
     void emitNodeLine(std::string_view name, std::string_view value);
-    template <class... Pieces> void emit(LineKind kind, Pieces... pieces);
+    // Hands on the line of the path followed by `pieces`.
+    template <class... Pieces> [[gnu::always_inline]] inline void emit(LineKind kind, Pieces... pieces);
 
     Sink& m_sink;
     std::string m_delimiter;
@@ -90,6 +91,9 @@ private:
     // of its own.
     std::string m_path;
     std::size_t m_pathLength = 0;
+    // The leading bytes of the path that a line has shown to need no encoding: most lines share
+    // all but their last name with the line before, and only the rest is looked at.
+    std::size_t m_plainPathLength = 0;
     std::vector<Frame> m_frames;
     Pending m_pending = Pending::None;
     std::string m_pendingValue;
@@ -134,6 +138,7 @@ void BasicFlatLines<Sink>::startElement(std::string_view prefix, std::string_vie
 {
     if (m_frames.empty()) {
         m_pathLength = 0;
+        m_plainPathLength = 0;
     } else {
         beginChildNode();
     }
@@ -158,10 +163,11 @@ template <class Sink> void BasicFlatLines<Sink>::endElement()
     const Frame frame = m_frames.back();
     // A childless element below the root gives "path D name D", which is the path as it stands.
     if (!frame.hasChildren && m_frames.size() > 1) {
-        emit(LineKind::Other, path(), flat_lines_detail::kLineEnd);
+        emit(LineKind::Other, flat_lines_detail::kLineEnd);
     }
     m_frames.pop_back();
     m_pathLength = frame.pathStart;
+    m_plainPathLength = std::min(m_plainPathLength, m_pathLength);
 }
 
 template <class Sink> std::string_view BasicFlatLines<Sink>::innermostOpenName() const
@@ -250,6 +256,7 @@ template <class Sink> void BasicFlatLines<Sink>::processingInstruction(std::stri
 template <class Sink> void BasicFlatLines<Sink>::restart()
 {
     m_pathLength = 0;
+    m_plainPathLength = 0;
     m_frames.clear();
     m_pending = Pending::None;
     m_pendingValue.clear();
@@ -328,7 +335,7 @@ template <class Sink> void BasicFlatLines<Sink>::emitPending(std::string_view va
     } else if (isInputView) {
         // Text as it stands in the input holds no "&#13;": every '&' there begins a reference, which
         // is handed on apart.
-        emit(LineKind::Text, path(), value, flat_lines_detail::kLineEnd);
+        emit(LineKind::Text, value, flat_lines_detail::kLineEnd);
     } else {
         emitTextLine(value);
     }
@@ -351,12 +358,12 @@ template <class Sink> void BasicFlatLines<Sink>::emitTextLine(std::string_view v
     } catch (const std::bad_alloc&) {
         throw FlattenFailure("Out of memory", LineKind::Text);
     }
-    emit(LineKind::Text, path(), value, flat_lines_detail::kLineEnd);
+    emit(LineKind::Text, value, flat_lines_detail::kLineEnd);
 }
 
 template <class Sink> void BasicFlatLines<Sink>::emitNodeLine(std::string_view name, std::string_view value)
 {
-    emit(LineKind::Other, path(), name, std::string_view(m_delimiter), value, flat_lines_detail::kLineEnd);
+    emit(LineKind::Other, name, std::string_view(m_delimiter), value, flat_lines_detail::kLineEnd);
 }
 
 // A failure of the sink other than a write failure is reported with the kind of line it was building,
@@ -369,10 +376,13 @@ template <class Sink> template <class... Pieces> void BasicFlatLines<Sink>::emit
         return;
     }
     if constexpr (requires { requires Sink::kFailsAsLines; }) {
-        m_sink.writeLine(kind, pieces...); // no exception frame per line
+        // No exception frame per line; the path before the part not yet shown plain is not looked at.
+        if (m_sink.writeLine(kind, m_plainPathLength, path(), pieces...)) {
+            m_plainPathLength = m_pathLength;
+        }
     } else {
         try {
-            m_sink.line({pieces...}, kind);
+            m_sink.line({path(), pieces...}, kind);
         } catch (...) {
             RethrowForLine(kind);
         }
