@@ -520,6 +520,7 @@ private:
     Step scanText();
     [[gnu::noinline]] Step scanTextRun();
     Step scanMarkup();
+    [[gnu::noinline]] Step scanDeclaration();
     Step scanStartTag();
     Step scanAttributeValue(const unsigned char*& p, PendingAttribute& attribute);
     Step reportStartTag(std::string_view qualifiedName, std::size_t colon, bool empty);
@@ -864,23 +865,31 @@ template <class Events> auto BasicFastScanner<Events>::scanMarkup() -> Step
     case '?':
         return scanProcessingInstruction();
     case '!':
-        if (CouldStart(p, m_end, "<!--") || (m_state == State::Content && CouldStart(p, m_end, kCdataOpen))) {
-            return Step::More;
-        }
-        if (StartsWith(p, m_end, "<!--")) {
-            return scanComment();
-        }
-        if (m_state == State::Content && StartsWith(p, m_end, kCdataOpen)) {
-            m_p += kCdataOpen.size();
-            m_state = State::Cdata;
-            m_cdataReported = false;
-            m_runLength = 0;
-            return Step::Done;
-        }
-        return Step::GiveBack; // a document type declaration, or a fault
+        return scanDeclaration();
     default:
         return m_state == State::Epilog ? Step::GiveBack : scanStartTag();
     }
+}
+
+// At "<!": a comment or a CDATA section; apart from scanMarkup, which the tags pass through, so that
+// they do not pay for the registers these take.
+template <class Events> auto BasicFastScanner<Events>::scanDeclaration() -> Step
+{
+    const unsigned char* p = m_p;
+    if (CouldStart(p, m_end, "<!--") || (m_state == State::Content && CouldStart(p, m_end, kCdataOpen))) {
+        return Step::More;
+    }
+    if (StartsWith(p, m_end, "<!--")) {
+        return scanComment();
+    }
+    if (m_state == State::Content && StartsWith(p, m_end, kCdataOpen)) {
+        m_p += kCdataOpen.size();
+        m_state = State::Cdata;
+        m_cdataReported = false;
+        m_runLength = 0;
+        return Step::Done;
+    }
+    return Step::GiveBack; // a document type declaration, or a fault
 }
 
 template <class Events> auto BasicFastScanner<Events>::scanStartTag() -> Step
