@@ -1045,7 +1045,11 @@ auto BasicFastScanner<Events>::reportStartTag(std::string_view qualifiedName, st
     if (m_state == State::Prolog) {
         m_state = State::Content;
     }
-    m_events.startElement(prefix, localName, m_attributes);
+    if constexpr (kReportsAttributes<Events>) {
+        m_events.startElement(prefix, localName, m_attributes);
+    } else {
+        m_events.startElement(prefix, localName, {});
+    }
     if (empty) {
         m_events.endElement();
         if (openDepth() == 0) {
