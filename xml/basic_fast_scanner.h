@@ -523,7 +523,7 @@ private:
     [[gnu::noinline]] Step scanDeclaration();
     Step scanStartTag();
     Step scanAttributeValue(const unsigned char*& p, PendingAttribute& attribute);
-    Step reportStartTag(std::string_view qualifiedName, std::size_t colon, bool empty);
+    [[gnu::always_inline]] inline Step reportStartTag(std::string_view qualifiedName, std::size_t colon, bool empty);
     bool hasRepeatedLocalName();
     Step scanEndTag();
     Step scanComment();
