@@ -39,8 +39,8 @@ public:
     std::size_t openDepth() const { return m_frames.size(); }
     std::string_view innermostOpenName() const;
 
-    void startElement(std::string_view prefix, std::string_view localName,
-                      std::span<const XmlAttribute> attributes) override;
+    [[gnu::always_inline]] inline void startElement(std::string_view prefix, std::string_view localName,
+                                                    std::span<const XmlAttribute> attributes) override;
     void endElement() override;
     void text(std::string_view piece) override;
     void cdata(std::string_view piece, bool opensSection) override;
