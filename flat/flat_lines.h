@@ -39,9 +39,11 @@ public:
     std::size_t openDepth() const { return m_frames.size(); }
     std::string_view innermostOpenName() const;
 
+    // Inlined into our own scanner's tags: the call and its saved registers cost more per element
+    // than the path kept here.
     [[gnu::always_inline]] inline void startElement(std::string_view prefix, std::string_view localName,
                                                     std::span<const XmlAttribute> attributes) override;
-    void endElement() override;
+    [[gnu::always_inline]] inline void endElement() override;
     void text(std::string_view piece) override;
     void cdata(std::string_view piece, bool opensSection) override;
     void comment(std::string_view value) override;
