@@ -291,7 +291,11 @@ template <class Sink> void BasicFlatLines<Sink>::growPath(std::size_t size)
 template <class Sink> void BasicFlatLines<Sink>::flushPending()
 {
     const std::string_view value = m_pendingIsView ? m_pendingView : std::string_view(m_pendingValue);
-    if (m_pending == Pending::Cdata || (m_pending == Pending::Text && !IsXmlBlankOnly(value))) {
+    // A value mostly starts with a character other than a blank, which settles it without a call.
+    const auto isValue = [](std::string_view text) {
+        return !text.empty() && (!IsXmlBlank(static_cast<unsigned char>(text.front())) || !IsXmlBlankOnly(text));
+    };
+    if (m_pending == Pending::Cdata || (m_pending == Pending::Text && isValue(value))) {
         emitPending(value, m_pendingIsView);
     }
     m_pending = Pending::None;
