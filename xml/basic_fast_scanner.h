@@ -1086,12 +1086,15 @@ template <class Events> auto BasicFastScanner<Events>::scanEndTag() -> Step
     if (!SameBytes(p, open)) {
         return Step::GiveBack;
     }
-    p = SkipBlanks(p + open.size(), m_end);
-    if (p == m_end) {
-        return moreOrTooLong(m_p);
-    }
-    if (*p != '>') {
-        return Step::GiveBack;
+    p += open.size(); // a byte follows the name: see above
+    if (*p != '>') {  // blanks before the '>' are rare
+        p = SkipBlanks(p, m_end);
+        if (p == m_end) {
+            return moreOrTooLong(m_p);
+        }
+        if (*p != '>') {
+            return Step::GiveBack;
+        }
     }
     const Step step = endToken(p + 1);
     if (step != Step::Done) {
