@@ -290,6 +290,9 @@ template <class Sink> void BasicFlatLines<Sink>::growPath(std::size_t size)
 // Kept small enough to inline: most pending text is indentation, which ends here unwritten.
 template <class Sink> void BasicFlatLines<Sink>::flushPending()
 {
+    if (m_pending == Pending::None) { // nothing pending, nothing set aside: most tags
+        return;
+    }
     const std::string_view value = m_pendingIsView ? m_pendingView : std::string_view(m_pendingValue);
     // A value mostly starts with a character other than a blank, which settles it without a call.
     const auto isValue = [](std::string_view text) {
