@@ -7,6 +7,7 @@
 #include "xml_chars.h"
 #include "xml_events.h"
 
+#include <algorithm>
 #include <new>
 #include <span>
 #include <string>
@@ -34,9 +35,16 @@ public:
     // Most values are one piece of the input: kept as a view of it until the node ends, not copied.
     static constexpr bool kKeepsInputViews = true;
 
-    void startElement(std::string_view prefix, std::string_view localName,
-                      std::span<const XmlAttribute> attributes) override;
-    void endElement() override;
+    // The open elements' names are in the path: our own scanner checks the end tags against them.
+    static constexpr bool kKeepsOpenNames = true;
+    std::size_t openDepth() const { return m_frames.size(); }
+    std::string_view innermostOpenName() const;
+
+    // Inlined into our own scanner's tags: the call and its saved registers cost more per element
+    // than the path kept here.
+    [[gnu::always_inline]] inline void startElement(std::string_view prefix, std::string_view localName,
+                                                    std::span<const XmlAttribute> attributes) override;
+    [[gnu::always_inline]] inline void endElement() override;
     void text(std::string_view piece) override;
     void cdata(std::string_view piece, bool opensSection) override;
     void comment(std::string_view value) override;
@@ -75,6 +83,10 @@ private:
     };
 
     [[gnu::always_inline]] inline void beginChildNode();
+    // Room for `size` more bytes at the path's end.
+    char* pathRoom(std::size_t size);
+    [[gnu::noinline]] void growPath(std::size_t size);
+    std::string_view path() const { return {m_path.data(), m_pathLength}; }
     [[gnu::always_inline]] inline void flushPending();
     [[gnu::noinline]] void emitPending(std::string_view value, bool isInputView);
     [[gnu::noinline]] void ownPendingView();
@@ -82,11 +94,19 @@ private:
     [[gnu::noinline]] void forgetBlanksSetAside();
     void emitTextLine(std::string_view value);
     void emitNodeLine(std::string_view name, std::string_view value);
-    template <class... Pieces> void emit(LineKind kind, Pieces... pieces);
+    // Hands on the line of the path followed by `pieces`.
+    template <class... Pieces> [[gnu::always_inline]] inline void emit(LineKind kind, Pieces... pieces);
 
     Sink& m_sink;
     std::string m_delimiter;
-    std::string m_path; // each open element's name followed by the delimiter: a line's first piece
+    // Each open element's name followed by the delimiter, a line's first piece: the first
+    // m_pathLength bytes of m_path, which is kept longer so that a name is appended without a check
+    // of its own.
+    std::string m_path;
+    std::size_t m_pathLength = 0;
+    // The leading bytes of the path that a line has shown to need no encoding: most lines share
+    // all but their last name with the line before, and only the rest is looked at.
+    std::size_t m_plainPathLength = 0;
     std::vector<Frame> m_frames;
     Pending m_pending = Pending::None;
     std::string m_pendingValue;
@@ -130,21 +150,24 @@ void BasicFlatLines<Sink>::startElement(std::string_view prefix, std::string_vie
                                         std::span<const XmlAttribute>)
 {
     if (m_frames.empty()) {
-        m_path.clear();
-        m_frames.push_back({0, false});
+        m_pathLength = 0;
+        m_plainPathLength = 0;
     } else {
         beginChildNode();
-        m_frames.push_back({m_path.size(), false});
     }
+    m_frames.push_back({m_pathLength, false});
+    char* out = pathRoom(prefix.size() + 1 + localName.size() + m_delimiter.size());
     if (!prefix.empty()) {
-        m_path.append(prefix).push_back(':');
+        out = std::copy(prefix.begin(), prefix.end(), out);
+        *out++ = ':';
     }
-    m_path.append(localName);
-    if (m_delimiter.size() == 1) { // the usual delimiter, appended without a call
-        m_path.push_back(m_delimiter.front());
+    out = std::copy(localName.begin(), localName.end(), out);
+    if (m_delimiter.size() == 1) { // the usual delimiter, stored without a call
+        *out++ = m_delimiter.front();
     } else {
-        m_path.append(m_delimiter);
+        out = std::copy(m_delimiter.begin(), m_delimiter.end(), out);
     }
+    m_pathLength = static_cast<std::size_t>(out - m_path.data());
 }
 
 template <class Sink> void BasicFlatLines<Sink>::startInside(std::span<const std::string_view> openNames)
@@ -161,10 +184,17 @@ template <class Sink> void BasicFlatLines<Sink>::endElement()
     const Frame frame = m_frames.back();
     // A childless element below the root gives "path D name D", which is the path as it stands.
     if (!frame.hasChildren && m_frames.size() > 1) {
-        emit(LineKind::Other, std::string_view(m_path), flat_lines_detail::kLineEnd);
+        emit(LineKind::Other, flat_lines_detail::kLineEnd);
     }
     m_frames.pop_back();
-    m_path.resize(frame.pathStart);
+    m_pathLength = frame.pathStart;
+    m_plainPathLength = std::min(m_plainPathLength, m_pathLength);
+}
+
+template <class Sink> std::string_view BasicFlatLines<Sink>::innermostOpenName() const
+{
+    const std::size_t start = m_frames.back().pathStart;
+    return {m_path.data() + start, m_pathLength - start - m_delimiter.size()};
 }
 
 template <class Sink> void BasicFlatLines<Sink>::text(std::string_view piece)
@@ -246,7 +276,8 @@ template <class Sink> void BasicFlatLines<Sink>::processingInstruction(std::stri
 
 template <class Sink> void BasicFlatLines<Sink>::restart()
 {
-    m_path.clear();
+    m_pathLength = 0;
+    m_plainPathLength = 0;
     m_frames.clear();
     m_pending = Pending::None;
     m_pendingValue.clear();
@@ -262,11 +293,31 @@ template <class Sink> void BasicFlatLines<Sink>::beginChildNode()
     m_frames.back().hasChildren = true;
 }
 
+template <class Sink> char* BasicFlatLines<Sink>::pathRoom(std::size_t size)
+{
+    if (m_pathLength + size > m_path.size()) [[unlikely]] {
+        growPath(size);
+    }
+    return m_path.data() + m_pathLength;
+}
+
+template <class Sink> void BasicFlatLines<Sink>::growPath(std::size_t size)
+{
+    m_path.resize(std::max(2 * m_path.size(), m_pathLength + size + 256));
+}
+
 // Kept small enough to inline: most pending text is indentation, which ends here unwritten.
 template <class Sink> void BasicFlatLines<Sink>::flushPending()
 {
+    if (m_pending == Pending::None) { // nothing pending, nothing set aside: most tags
+        return;
+    }
     const std::string_view value = m_pendingIsView ? m_pendingView : std::string_view(m_pendingValue);
-    if (m_pending == Pending::Cdata || (m_pending == Pending::Text && !IsXmlBlankOnly(value))) {
+    // A value mostly starts with a character other than a blank, which settles it without a call.
+    const auto isValue = [](std::string_view text) {
+        return !text.empty() && (!IsXmlBlank(static_cast<unsigned char>(text.front())) || !IsXmlBlankOnly(text));
+    };
+    if (m_pending == Pending::Cdata || (m_pending == Pending::Text && isValue(value))) {
         emitPending(value, m_pendingIsView);
     }
     m_pending = Pending::None;
@@ -312,7 +363,7 @@ template <class Sink> void BasicFlatLines<Sink>::emitPending(std::string_view va
     } else if (isInputView) {
         // Text as it stands in the input holds no "&#13;": every '&' there begins a reference, which
         // is handed on apart.
-        emit(LineKind::Text, std::string_view(m_path), value, flat_lines_detail::kLineEnd);
+        emit(LineKind::Text, value, flat_lines_detail::kLineEnd);
     } else {
         emitTextLine(value);
     }
@@ -335,13 +386,12 @@ template <class Sink> void BasicFlatLines<Sink>::emitTextLine(std::string_view v
     } catch (const std::bad_alloc&) {
         throw FlattenFailure("Out of memory", LineKind::Text);
     }
-    emit(LineKind::Text, std::string_view(m_path), value, flat_lines_detail::kLineEnd);
+    emit(LineKind::Text, value, flat_lines_detail::kLineEnd);
 }
 
 template <class Sink> void BasicFlatLines<Sink>::emitNodeLine(std::string_view name, std::string_view value)
 {
-    emit(LineKind::Other, std::string_view(m_path), name, std::string_view(m_delimiter), value,
-         flat_lines_detail::kLineEnd);
+    emit(LineKind::Other, name, std::string_view(m_delimiter), value, flat_lines_detail::kLineEnd);
 }
 
 // A failure of the sink other than a write failure is reported with the kind of line it was building,
@@ -354,10 +404,13 @@ template <class Sink> template <class... Pieces> void BasicFlatLines<Sink>::emit
         return;
     }
     if constexpr (requires { requires Sink::kFailsAsLines; }) {
-        m_sink.writeLine(kind, pieces...); // no exception frame per line
+        // No exception frame per line; the path before the part not yet shown plain is not looked at.
+        if (m_sink.writeLine(kind, m_plainPathLength, path(), pieces...)) {
+            m_plainPathLength = m_pathLength;
+        }
     } else {
         try {
-            m_sink.line({pieces...}, kind);
+            m_sink.line({path(), pieces...}, kind);
         } catch (...) {
             RethrowForLine(kind);
         }

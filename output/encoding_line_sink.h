@@ -60,8 +60,9 @@ public:
     // caller needs no exception frame per line.
     void line(LinePieces pieces, LineKind kind) override;
     // The same for a line whose pieces are known where it is built: their sizes summed and each
-    // copied without a loop over a list.
-    template <class... Pieces> void writeLine(LineKind kind, Pieces... pieces);
+    // copied without a loop over a list. Its first `asciiBytes` bytes are known to be ASCII and
+    // not looked at again. Returns true when the line needed no encoding (ASCII, or UTF-8 out).
+    template <class... Pieces> bool writeLine(LineKind kind, std::size_t asciiBytes, Pieces... pieces);
     static constexpr bool kFailsAsLines = true;
     // Hands the buffered bytes on; call before committing the byte sink.
     void flush();
@@ -114,17 +115,20 @@ inline void EncodingLineSink::line(LinePieces pieces, LineKind kind)
 
 // As line(), each piece copied on its own; the list of pieces is made only for a line that is not
 // ASCII.
-template <class... Pieces> void EncodingLineSink::writeLine(LineKind kind, Pieces... pieces)
+template <class... Pieces> bool EncodingLineSink::writeLine(LineKind kind, std::size_t asciiBytes, Pieces... pieces)
 {
     ++m_lineNumber;
     const std::size_t size = (std::string_view(pieces).size() + ...);
     char* const start = m_used + size <= m_capacity ? m_buffer.data() + m_used : reserveForLine(size, kind);
     char* out = start;
     ((out = std::copy(std::string_view(pieces).begin(), std::string_view(pieces).end(), out)), ...);
-    if (m_encoding == OutputEncoding::Windows1252 && !encoding_detail::IsAscii({start, size})) {
+    const bool plain =
+        m_encoding != OutputEncoding::Windows1252 || encoding_detail::IsAscii({start + asciiBytes, size - asciiBytes});
+    if (!plain) {
         out = start + encodeWindows1252({std::string_view(pieces)...}, start, size, kind);
     }
     m_used = static_cast<std::size_t>(out - m_buffer.data());
+    return plain;
 }
 
 } // namespace plexaroute

@@ -361,13 +361,33 @@ enum class NameStatus
     Bad
 };
 
+// Skips the ASCII bytes a name may continue with. By value, so that the pointer stays in a register.
+inline const unsigned char* SkipAsciiNameBytes(const unsigned char* p, const unsigned char* end)
+{
+    // Four bytes a step while four are in sight, so that most bytes need no test of the end.
+    while (end - p >= 4 && (kByteClasses[p[0]] & kNamePart)) {
+        if (!(kByteClasses[p[1]] & kNamePart)) {
+            return p + 1;
+        }
+        if (!(kByteClasses[p[2]] & kNamePart)) {
+            return p + 2;
+        }
+        if (!(kByteClasses[p[3]] & kNamePart)) {
+            return p + 3;
+        }
+        p += 4;
+    }
+    while (p < end && (kByteClasses[*p] & kNamePart)) {
+        ++p;
+    }
+    return p;
+}
+
 inline NameStatus ReadNcName(const unsigned char*& p, const unsigned char* end)
 {
     const unsigned char* start = p;
     for (;;) {
-        while (p < end && (kByteClasses[*p] & kNamePart)) {
-            ++p;
-        }
+        p = SkipAsciiNameBytes(p, end);
         if (p == end) {
             return NameStatus::More;
         }
@@ -388,10 +408,12 @@ inline NameStatus ReadNcName(const unsigned char*& p, const unsigned char* end)
     return startsWell ? NameStatus::Ok : NameStatus::Bad;
 }
 
-// `name` or `prefix:name`; `colon` is the colon's offset in the name, or npos.
-inline NameStatus ReadQualifiedName(const unsigned char*& p, const unsigned char* end, std::size_t& colon)
+// `name` or `prefix:name`; `colon` is the colon's offset in the name, or npos. Inline, its names
+// read from a copy of `p`, so that a caller's own pointer need not leave its register.
+inline NameStatus ReadQualifiedName(const unsigned char*& pointer, const unsigned char* end, std::size_t& colon)
 {
-    const unsigned char* start = p;
+    const unsigned char* const start = pointer;
+    const unsigned char* p = pointer;
     colon = std::string_view::npos;
     NameStatus status = ReadNcName(p, end);
     if (status == NameStatus::Ok && *p == ':') {
@@ -403,6 +425,7 @@ inline NameStatus ReadQualifiedName(const unsigned char*& p, const unsigned char
             status = NameStatus::Bad;
         }
     }
+    pointer = p;
     if (static_cast<std::size_t>(p - start) >= kMaxNameBytes) {
         return NameStatus::Bad;
     }
@@ -428,6 +451,14 @@ template <class Events> inline constexpr bool kReportsBlankText = !requires
 template <class Events> inline constexpr bool kHandsInputViews = requires
 {
     requires Events::kKeepsInputViews;
+};
+
+// A consumer whose type says `static constexpr bool kKeepsOpenNames = true;` keeps the qualified
+// names of the open elements itself and lends them (`openDepth()`, `innermostOpenName()`), so that
+// the scanner does not keep a second copy of them to check the end tags.
+template <class Events> inline constexpr bool kLendsOpenNames = requires
+{
+    requires Events::kKeepsOpenNames;
 };
 
 // Our own well-formedness-checking scanner for the common case: a UTF-8 (or ASCII) document, with
@@ -498,10 +529,12 @@ private:
     Step scanXmlDeclaration(const unsigned char* p);
     Step skipBlanksOutsideRoot();
     Step scanText();
+    [[gnu::noinline]] Step scanTextRun();
     Step scanMarkup();
+    [[gnu::noinline]] Step scanDeclaration();
     Step scanStartTag();
     Step scanAttributeValue(const unsigned char*& p, PendingAttribute& attribute);
-    Step reportStartTag(std::string_view qualifiedName, std::size_t colon, bool empty);
+    [[gnu::always_inline]] inline Step reportStartTag(std::string_view qualifiedName, std::size_t colon, bool empty);
     bool hasRepeatedLocalName();
     Step scanEndTag();
     Step scanComment();
@@ -514,6 +547,8 @@ private:
     void reportText(const unsigned char* from, const unsigned char* to);
     void reportCdata(const unsigned char* from, const unsigned char* to);
     bool normalisedValue(const unsigned char* from, const unsigned char* to, std::string_view& value);
+    std::size_t openDepth() const;
+    std::string_view innermostOpenName() const;
 
     Events& m_events;
     State m_state = State::Start;
@@ -521,7 +556,8 @@ private:
     bool m_cdataReported = false; // a piece of the open CDATA section has been reported
     std::size_t m_runLength = 0;  // bytes of the current text run or CDATA section so far
     std::string m_carry;          // the unfinished token at the end of the last piece
-    std::string m_openNames;      // the qualified names of the open elements, one after another
+    // The qualified names of the open elements, one after another, unless the consumer lends them.
+    std::string m_openNames;
     std::vector<std::size_t> m_nameStarts;
     std::vector<PendingAttribute> m_pending;
     std::vector<XmlAttribute> m_attributes;
@@ -791,6 +827,13 @@ template <class Events> auto BasicFastScanner<Events>::scanText() -> Step
             }
         }
     }
+    return scanTextRun();
+}
+
+// Text that is more than blanks before markup, apart from scanText so that the common cases above
+// do not pay for the registers this loop takes.
+template <class Events> auto BasicFastScanner<Events>::scanTextRun() -> Step
+{
     const unsigned char* p = m_p;
     const unsigned char* run = p;
     const auto stop = [&](Step step) {
@@ -852,23 +895,31 @@ template <class Events> auto BasicFastScanner<Events>::scanMarkup() -> Step
     case '?':
         return scanProcessingInstruction();
     case '!':
-        if (CouldStart(p, m_end, "<!--") || (m_state == State::Content && CouldStart(p, m_end, kCdataOpen))) {
-            return Step::More;
-        }
-        if (StartsWith(p, m_end, "<!--")) {
-            return scanComment();
-        }
-        if (m_state == State::Content && StartsWith(p, m_end, kCdataOpen)) {
-            m_p += kCdataOpen.size();
-            m_state = State::Cdata;
-            m_cdataReported = false;
-            m_runLength = 0;
-            return Step::Done;
-        }
-        return Step::GiveBack; // a document type declaration, or a fault
+        return scanDeclaration();
     default:
         return m_state == State::Epilog ? Step::GiveBack : scanStartTag();
     }
+}
+
+// At "<!": a comment or a CDATA section; apart from scanMarkup, which the tags pass through, so that
+// they do not pay for the registers these take.
+template <class Events> auto BasicFastScanner<Events>::scanDeclaration() -> Step
+{
+    const unsigned char* p = m_p;
+    if (CouldStart(p, m_end, "<!--") || (m_state == State::Content && CouldStart(p, m_end, kCdataOpen))) {
+        return Step::More;
+    }
+    if (StartsWith(p, m_end, "<!--")) {
+        return scanComment();
+    }
+    if (m_state == State::Content && StartsWith(p, m_end, kCdataOpen)) {
+        m_p += kCdataOpen.size();
+        m_state = State::Cdata;
+        m_cdataReported = false;
+        m_runLength = 0;
+        return Step::Done;
+    }
+    return Step::GiveBack; // a document type declaration, or a fault
 }
 
 template <class Events> auto BasicFastScanner<Events>::scanStartTag() -> Step
@@ -917,11 +968,12 @@ template <class Events> auto BasicFastScanner<Events>::scanStartTag() -> Step
         if (*p != '=') {
             return Step::GiveBack;
         }
-        p = SkipBlanks(p + 1, m_end);
-        const Step value = scanAttributeValue(p, attribute);
+        const unsigned char* valueEnd = SkipBlanks(p + 1, m_end);
+        const Step value = scanAttributeValue(valueEnd, attribute);
         if (value != Step::Done) {
             return value;
         }
+        p = valueEnd;
         m_pending.push_back(attribute);
     }
 }
@@ -999,7 +1051,7 @@ auto BasicFastScanner<Events>::reportStartTag(std::string_view qualifiedName, st
         colon == std::string_view::npos ? std::string_view() : qualifiedName.substr(0, colon);
     const std::string_view localName =
         colon == std::string_view::npos ? qualifiedName : qualifiedName.substr(colon + 1);
-    if (m_nameStarts.size() >= kMaxDepth || prefix == "xmlns") {
+    if (openDepth() >= kMaxDepth || prefix == "xmlns") {
         return Step::GiveBack;
     }
     if (m_pending.size() > 1 && hasRepeatedLocalName()) {
@@ -1023,16 +1075,22 @@ auto BasicFastScanner<Events>::reportStartTag(std::string_view qualifiedName, st
     if (m_state == State::Prolog) {
         m_state = State::Content;
     }
-    m_events.startElement(prefix, localName, m_attributes);
+    if constexpr (kReportsAttributes<Events>) {
+        m_events.startElement(prefix, localName, m_attributes);
+    } else {
+        m_events.startElement(prefix, localName, {});
+    }
     if (empty) {
         m_events.endElement();
-        if (m_nameStarts.empty()) {
+        if (openDepth() == 0) {
             m_state = State::Epilog;
         }
         return Step::Done;
     }
-    m_nameStarts.push_back(m_openNames.size());
-    m_openNames.append(qualifiedName);
+    if constexpr (!kLendsOpenNames<Events>) {
+        m_nameStarts.push_back(m_openNames.size());
+        m_openNames.append(qualifiedName);
+    }
     return Step::Done;
 }
 
@@ -1050,7 +1108,7 @@ template <class Events> bool BasicFastScanner<Events>::hasRepeatedLocalName()
 
 template <class Events> auto BasicFastScanner<Events>::scanEndTag() -> Step
 {
-    const std::string_view open = std::string_view(m_openNames).substr(m_nameStarts.back());
+    const std::string_view open = innermostOpenName();
     const unsigned char* p = m_p + 2;
     if (static_cast<std::size_t>(m_end - p) <= open.size()) {
         return moreOrTooLong(m_p);
@@ -1058,24 +1116,47 @@ template <class Events> auto BasicFastScanner<Events>::scanEndTag() -> Step
     if (!SameBytes(p, open)) {
         return Step::GiveBack;
     }
-    p = SkipBlanks(p + open.size(), m_end);
-    if (p == m_end) {
-        return moreOrTooLong(m_p);
-    }
-    if (*p != '>') {
-        return Step::GiveBack;
+    p += open.size(); // a byte follows the name: see above
+    if (*p != '>') {  // blanks before the '>' are rare
+        p = SkipBlanks(p, m_end);
+        if (p == m_end) {
+            return moreOrTooLong(m_p);
+        }
+        if (*p != '>') {
+            return Step::GiveBack;
+        }
     }
     const Step step = endToken(p + 1);
     if (step != Step::Done) {
         return step;
     }
-    m_openNames.resize(m_nameStarts.back());
-    m_nameStarts.pop_back();
-    if (m_nameStarts.empty()) {
-        m_state = State::Epilog;
+    if constexpr (!kLendsOpenNames<Events>) {
+        m_openNames.resize(m_nameStarts.back());
+        m_nameStarts.pop_back();
     }
     m_events.endElement();
+    if (openDepth() == 0) {
+        m_state = State::Epilog;
+    }
     return Step::Done;
+}
+
+template <class Events> std::size_t BasicFastScanner<Events>::openDepth() const
+{
+    if constexpr (kLendsOpenNames<Events>) {
+        return m_events.openDepth();
+    } else {
+        return m_nameStarts.size();
+    }
+}
+
+template <class Events> std::string_view BasicFastScanner<Events>::innermostOpenName() const
+{
+    if constexpr (kLendsOpenNames<Events>) {
+        return m_events.innermostOpenName();
+    } else {
+        return std::string_view(m_openNames).substr(m_nameStarts.back());
+    }
 }
 
 // The value of a comment or PI from `from` to `to`, with line ends normalised when it has any CR.

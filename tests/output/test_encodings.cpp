@@ -91,7 +91,12 @@ INSTANTIATE_TEST_SUITE_P(
     Table, OutputEncodings,
     ::testing::Values(OutputCase{"Windows1252", "<a>Zürich € Œ ™ ÿ</a>", OutputEncoding::Windows1252,
                                  "a,Z\xFCrich \x80 \x8C \x99 \xFF\r\n"},
-                      OutputCase{"Utf8WithoutBom", "<a>Zürich 中</a>", OutputEncoding::Utf8, "a,Zürich 中\r\n"}),
+                      OutputCase{"Utf8WithoutBom", "<a>Zürich 中</a>", OutputEncoding::Utf8, "a,Zürich 中\r\n"},
+                      // A path cut back after a plain line, then grown by a name that is not ASCII, its line
+                      // longer than the path shown plain before.
+                      OutputCase{"Windows1252NameAfterPlainPath",
+                                 "<a><bbbbbbbbbb>x</bbbbbbbbbb><é>yyyyyyyyyyyyyyyy</é></a>",
+                                 OutputEncoding::Windows1252, "a,bbbbbbbbbb,x\r\na,\xE9,yyyyyyyyyyyyyyyy\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OutputEncodings, UnrepresentableCharacterFailsNamingItAndItsLine)
@@ -109,13 +114,14 @@ TEST(OutputEncodings, UnrepresentableCharacterFailsNamingItAndItsLine)
     EXPECT_EQ(folder.listing(), "in.csv in.kml");
 }
 
-// A line is handed over as a list of pieces, or as the pieces themselves as the flattened lines do.
-template <class... Pieces> void WriteLine(EncodingLineSink& sink, bool asList, Pieces... pieces)
+// A line is handed over as a list of pieces, or as the pieces themselves as the flattened lines do,
+// its first `asciiBytes` bytes said to be ASCII.
+template <class... Pieces> void WriteLine(EncodingLineSink& sink, bool asList, std::size_t asciiBytes, Pieces... pieces)
 {
     if (asList) {
         sink.line({std::string_view(pieces)...}, LineKind::Text);
     } else {
-        sink.writeLine(LineKind::Text, std::string_view(pieces)...);
+        sink.writeLine(LineKind::Text, asciiBytes, std::string_view(pieces)...);
     }
 }
 
@@ -128,7 +134,7 @@ TEST(OutputEncodings, Windows1252AtEveryOffsetOfAWord)
             const std::string before(offset, 'x');
             FailingByteSink bytes(1 << 20);
             EncodingLineSink sink(bytes, OutputEncoding::Windows1252);
-            WriteLine(sink, asList, before, "\u00E9", "y\u20AC", "\r\n");
+            WriteLine(sink, asList, offset, before, "\u00E9", "y\u20AC", "\r\n");
             sink.flush();
             EXPECT_EQ(bytes.written(), before + "\xE9y\x80\r\n") << "offset " << offset << ", list " << asList;
         }
@@ -140,6 +146,26 @@ TEST(OutputEncodings, Windows1252AtEveryOffsetOfAWord)
     EXPECT_EQ(bytes.written(), "\xE9\r\n");
 }
 
+// The flattened lines skip the check of a path that an earlier line has shown to need no encoding.
+TEST(OutputEncodings, LineWrittenFromItsPiecesSaysWhetherItNeededEncoding)
+{
+    struct Case
+    {
+        OutputEncoding encoding;
+        std::string_view value;
+        bool plain;
+    };
+    for (const Case& c : {Case{OutputEncoding::Windows1252, "plain text", true},
+                          Case{OutputEncoding::Windows1252, "caf\u00E9 au lait", false},
+                          Case{OutputEncoding::Utf8, "caf\u00E9 au lait", true}}) {
+        FailingByteSink bytes(1 << 20);
+        EncodingLineSink sink(bytes, c.encoding);
+        EXPECT_EQ(sink.writeLine(LineKind::Text, 4, std::string_view("a,b,"), c.value, std::string_view("\r\n")),
+                  c.plain)
+            << c.value;
+    }
+}
+
 TEST(OutputEncodings, UnrepresentableCharacterAtEveryOffsetOfAWordIsNamed)
 {
     for (const bool asList : {true, false}) {
@@ -148,7 +174,7 @@ TEST(OutputEncodings, UnrepresentableCharacterAtEveryOffsetOfAWordIsNamed)
             FailingByteSink bytes(1 << 20);
             EncodingLineSink sink(bytes, OutputEncoding::Windows1252);
             try {
-                WriteLine(sink, asList, "a,", before, "\u4E2Dz", "\r\n");
+                WriteLine(sink, asList, 2, "a,", before, "\u4E2Dz", "\r\n");
                 ADD_FAILURE() << "offset " << offset << ", list " << asList << ": no failure";
             } catch (const WriteFailure& e) {
                 EXPECT_EQ(std::string(e.what()), "The character \"\u4E2D\" (U+4E2D) cannot be written in windows-1252; "

@@ -36,6 +36,17 @@ Scan ScanInPieces(std::string_view document, std::size_t piece = 0)
     return {taken, events.record()};
 }
 
+// Whether our own scanner takes `document` when it reports to the flattened lines, which keep the
+// open elements' names for it in their path, between delimiters of any length.
+bool TakenForLines(std::string_view document, std::string_view delimiter)
+{
+    std::string lines;
+    StringLineSink sink(lines);
+    FlatLines flat(sink, delimiter);
+    BasicFastScanner<FlatLines> scanner(flat);
+    return scanner.feed(document) && scanner.finish();
+}
+
 // What libxml2 reports of `document`; empty when it refuses it.
 std::string Libxml2Record(std::string_view document)
 {
@@ -155,6 +166,8 @@ TEST(FastScanner, GivesBackWhatComesNearLibxml2sLimits)
 {
     EXPECT_TRUE(ScanInPieces(Nested(256)).taken);
     EXPECT_FALSE(ScanInPieces(Nested(257)).taken);
+    EXPECT_TRUE(TakenForLines(Nested(256), ","));
+    EXPECT_FALSE(TakenForLines(Nested(257), ","));
     // Built by appending, which GCC 12 does not mistake for an overlapping copy.
     const auto emptyElement = [](std::size_t nameLength) {
         return std::string("<").append(nameLength, 'n').append("/>");
@@ -198,10 +211,17 @@ TEST(FastScanner, GivesBackAnEndTagThatDiffersInAnyByte)
             name.push_back(static_cast<char>('a' + i));
         }
         EXPECT_TRUE(ScanInPieces("<r><" + name + "></" + name + "></r>").taken) << name;
+        for (const std::string_view delimiter : {",", "::"}) {
+            EXPECT_TRUE(TakenForLines("<r><p:" + name + "><" + name + "/></p:" + name + "></r>", delimiter)) << name;
+        }
         for (std::size_t changed = 0; changed < length; ++changed) {
             std::string other = name;
             other[changed] = 'z';
             EXPECT_FALSE(ScanInPieces("<r><" + name + "></" + other + "></r>").taken) << name << " " << other;
+            for (const std::string_view delimiter : {",", "::"}) {
+                EXPECT_FALSE(TakenForLines("<r><p:" + name + "><" + name + "/></p:" + other + "></r>", delimiter))
+                    << name << " " << other;
+            }
         }
     }
 }
