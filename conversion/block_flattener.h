@@ -15,7 +15,7 @@ namespace plexaroute {
 struct BlockSizes
 {
     std::uint64_t smallestFile = 16 << 20; // smaller files are read in one go: blocks would not pay
-    std::uint64_t block = 2 << 20;
+    std::uint64_t block = 1 << 20;
     std::size_t learnedFrom = 256 << 10; // the first bytes, from which the blocks' starts are guessed
     // A block's lines are a few times its bytes; far more (deep paths over tiny elements) are made
     // again while handed on, rather than kept.

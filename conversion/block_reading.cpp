@@ -66,9 +66,7 @@ BlockReading::BlockReading(BufferPool& pool, std::size_t mostKept, OutputEncodin
     : m_pool(pool), m_output(pool, mostKept), m_encoder(m_output, encoding, pool.take()), m_lines(m_encoder, delimiter),
       m_scanner(m_lines)
 {
-    const std::vector<std::string_view> names = Views(openNames);
-    m_scanner.startInside(names);
-    m_lines.startInside(names);
+    m_scanner.startInside(Views(openNames));
 }
 
 BlockReading::~BlockReading()

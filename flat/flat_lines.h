@@ -39,6 +39,7 @@ public:
     static constexpr bool kKeepsOpenNames = true;
     std::size_t openDepth() const { return m_frames.size(); }
     std::string_view innermostOpenName() const;
+    std::vector<std::string_view> openNames() const;
 
     // Inlined into our own scanner's tags: the call and its saved registers cost more per element
     // than the path kept here.
@@ -173,8 +174,10 @@ void BasicFlatLines<Sink>::startElement(std::string_view prefix, std::string_vie
 template <class Sink> void BasicFlatLines<Sink>::startInside(std::span<const std::string_view> openNames)
 {
     for (const std::string_view name : openNames) {
-        m_frames.push_back({m_path.size(), true});
-        m_path.append(name).append(m_delimiter);
+        m_frames.push_back({m_pathLength, true});
+        char* out = std::copy(name.begin(), name.end(), pathRoom(name.size() + m_delimiter.size()));
+        out = std::copy(m_delimiter.begin(), m_delimiter.end(), out);
+        m_pathLength = static_cast<std::size_t>(out - m_path.data());
     }
 }
 
@@ -195,6 +198,16 @@ template <class Sink> std::string_view BasicFlatLines<Sink>::innermostOpenName()
 {
     const std::size_t start = m_frames.back().pathStart;
     return {m_path.data() + start, m_pathLength - start - m_delimiter.size()};
+}
+
+template <class Sink> std::vector<std::string_view> BasicFlatLines<Sink>::openNames() const
+{
+    std::vector<std::string_view> names;
+    for (std::size_t i = 0; i < m_frames.size(); ++i) {
+        const std::size_t end = i + 1 < m_frames.size() ? m_frames[i + 1].pathStart : m_pathLength;
+        names.emplace_back(m_path.data() + m_frames[i].pathStart, end - m_frames[i].pathStart - m_delimiter.size());
+    }
+    return names;
 }
 
 template <class Sink> void BasicFlatLines<Sink>::text(std::string_view piece)

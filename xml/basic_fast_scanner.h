@@ -454,8 +454,9 @@ template <class Events> inline constexpr bool kHandsInputViews = requires
 };
 
 // A consumer whose type says `static constexpr bool kKeepsOpenNames = true;` keeps the qualified
-// names of the open elements itself and lends them (`openDepth()`, `innermostOpenName()`), so that
-// the scanner does not keep a second copy of them to check the end tags.
+// names of the open elements itself and lends them (`openDepth()`, `innermostOpenName()`,
+// `openNames()`), so that the scanner does not keep a second copy of them to check the end tags; a
+// scan started inside a document starts it inside the same elements (`startInside()`).
 template <class Events> inline constexpr bool kLendsOpenNames = requires
 {
     requires Events::kKeepsOpenNames;
@@ -609,15 +610,25 @@ template <class Events> bool BasicFastScanner<Events>::finish()
 
 template <class Events> void BasicFastScanner<Events>::startInside(std::span<const std::string_view> openNames)
 {
-    for (const std::string_view name : openNames) {
-        m_nameStarts.push_back(m_openNames.size());
-        m_openNames.append(name);
-        m_state = State::Content;
+    if (openNames.empty()) {
+        return;
+    }
+    m_state = State::Content;
+    if constexpr (kLendsOpenNames<Events>) {
+        m_events.startInside(openNames);
+    } else {
+        for (const std::string_view name : openNames) {
+            m_nameStarts.push_back(m_openNames.size());
+            m_openNames.append(name);
+        }
     }
 }
 
 template <class Events> std::vector<std::string_view> BasicFastScanner<Events>::openNames() const
 {
+    if constexpr (kLendsOpenNames<Events>) {
+        return m_events.openNames();
+    }
     std::vector<std::string_view> names;
     for (std::size_t i = 0; i < m_nameStarts.size(); ++i) {
         const std::size_t end = i + 1 < m_nameStarts.size() ? m_nameStarts[i + 1] : m_openNames.size();
