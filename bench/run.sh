@@ -26,16 +26,15 @@ generate() { # file size_mb [realistic]
 
 # Runs a command once with its standard output discarded; sets `seconds`, `cpu` and `peak_kb`. Dirty
 # pages left by an earlier contender are written back first, so that nobody pays for another's
-# output.
+# output. The times are the shell's, in thousandths (/usr/bin/time gives hundredths, too coarse for
+# a tenth of a second); /usr/bin/time gives the peak memory.
 measure() {
-    local start end
+    local user system
     sync
-    start=$(date +%s.%N)
-    /usr/bin/time -f '%M %U %S' -o "$data/.time" "$@" >/dev/null
-    end=$(date +%s.%N)
-    seconds=$(echo "$end - $start" | bc -l)
-    read -r peak_kb user system < <(tail -n 1 "$data/.time")
-    cpu=$(echo "$user + $system + 0.005" | bc -l) # never zero: the clock counts in hundredths
+    { TIMEFORMAT='%3R %3U %3S' && time /usr/bin/time -f '%M' -o "$data/.time" "$@" >/dev/null 2>&3; } 3>&2 2>"$data/.cpu"
+    read -r seconds user system < <(tail -n 1 "$data/.cpu")
+    peak_kb=$(tail -n 1 "$data/.time")
+    cpu=$(echo "$user + $system + 0.0005" | bc -l) # never zero
 }
 
 # measure, for a contender that writes a result: the result ($1, a file or a pattern) is removed
@@ -136,8 +135,9 @@ for run in $(seq 1 "$runs"); do
         xml2_ratios[$kind]+=" $(ratio "${rates[$kind]}" "${rates[xml2]}")"
         xml2_cpu_ratios[$kind]+=" $(ratio "${cpu_rates[$kind]}" "${cpu_rates[xml2]}")"
     done
-    table_ratios+=("$(ratio "${rates[table]}" "${rates[file]}")")
-    table_cpu_ratios+=("$(ratio "${cpu_rates[table]}" "${cpu_rates[file]}")")
+    # The table is read on one thread: it is held against the flattened lines read so.
+    table_ratios+=("$(ratio "${rates[table]}" "${rates[one]}")")
+    table_cpu_ratios+=("$(ratio "${cpu_rates[table]}" "${cpu_rates[one]}")")
 done
 k_peak=$(median "${peaks[@]}")
 table_peak=$(median "${table_peaks[@]}")
@@ -258,8 +258,8 @@ printf '  %-44s %6s  (runs: %s)\n' "kml2csv --table / bare libxml2 flattener, el
     "$(median "${table_yard_ratios[@]}")" "${table_yard_ratios[*]}"
 verdict "kml2csv --points / bare libxml2 flattener, CPU" "$(median "${points_cpu_ratios[@]}")" 1.2 ge \
     "${points_cpu_ratios[@]}"
-verdict "kml2csv --table / kml2csv, elapsed" "$(median "${table_ratios[@]}")" 0.5 ge "${table_ratios[@]}"
-verdict "kml2csv --table / kml2csv, CPU" "$(median "${table_cpu_ratios[@]}")" 0.5 ge "${table_cpu_ratios[@]}"
+verdict "kml2csv --table / one thread, elapsed" "$(median "${table_ratios[@]}")" 0.5 ge "${table_ratios[@]}"
+verdict "kml2csv --table / one thread, CPU" "$(median "${table_cpu_ratios[@]}")" 0.5 ge "${table_cpu_ratios[@]}"
 verdict "KMZ / plain file, elapsed" "$(median "${kmz_ratios[@]}")" 0.75 ge "${kmz_ratios[@]}"
 verdict "kml2csv -j 1 in blocks, CPU / elapsed" "$(median ${busy_ratios[file]})" 1.5 ge ${busy_ratios[file]}
 verdict "kml2csv in blocks, CPU / elapsed" "$(median ${busy_ratios[all]})" 1.5 ge ${busy_ratios[all]}

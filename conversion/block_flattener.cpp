@@ -147,14 +147,19 @@ void BlockRun::readAhead()
 
 bool BlockRun::handOn(std::size_t index)
 {
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [&] { return m_done[index] != 0; });
-    std::unique_ptr<BlockReading> reading = std::move(m_readings[index]);
-    const BlockReading::Outcome outcome = m_outcomes[index];
-    m_nextToHandOn = index + 1;
-    m_changed.notify_all();
-    lock.unlock();
-
+    std::unique_ptr<BlockReading> reading;
+    // A block no thread read (they were stopped) is read on like one whose lines grew too large.
+    BlockReading::Outcome outcome = BlockReading::Outcome::TooLarge;
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_done[index] != 0 || m_stopping; });
+        if (m_done[index] != 0) {
+            reading = std::move(m_readings[index]);
+            outcome = m_outcomes[index];
+        }
+        m_nextToHandOn = index + 1;
+        m_changed.notify_all();
+    }
     const bool startsAsGuessed = index == 0 || m_last->endsWhereStarts(m_blocks[index]);
     if (startsAsGuessed && outcome == BlockReading::Outcome::Read) {
         m_linesHandedOn += reading->handOverTo(m_sink);
@@ -163,6 +168,11 @@ bool BlockRun::handOn(std::size_t index)
     }
     if (startsAsGuessed && outcome != BlockReading::Outcome::TooLarge) {
         return false;
+    }
+    if (outcome == BlockReading::Outcome::TooLarge) {
+        // Lines many times the bytes (deep paths over tiny elements) would outgrow the next blocks
+        // too: the rest is read on this thread alone, not once ahead and again here.
+        stop();
     }
     // The block is read again by the reading before it going on, its lines handed on as they come.
     return readOn(index) == BlockReading::Outcome::Read;

@@ -19,7 +19,7 @@ struct BlockSizes
     std::size_t learnedFrom = 256 << 10; // the first bytes, from which the blocks' starts are guessed
     // A block's lines are a few times its bytes; far more (deep paths over tiny elements) are made
     // again while handed on, rather than kept.
-    std::size_t mostKeptLines = 8 << 20;
+    std::size_t mostKeptLines = 4 << 20;
 };
 
 // Flattens the document `input` holds into `sink`, as FlattenSource does, on up to `threads` threads:
