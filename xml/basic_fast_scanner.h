@@ -386,6 +386,10 @@ inline const unsigned char* SkipAsciiNameBytes(const unsigned char* p, const uns
 inline NameStatus ReadNcName(const unsigned char*& p, const unsigned char* end)
 {
     const unsigned char* start = p;
+    // An ASCII first byte settles whether the name starts well before the rest is read.
+    if (p != end && *p < 0x80 && !(kByteClasses[*p] & kNameStart)) {
+        return NameStatus::Bad;
+    }
     for (;;) {
         p = SkipAsciiNameBytes(p, end);
         if (p == end) {
@@ -404,8 +408,7 @@ inline NameStatus ReadNcName(const unsigned char*& p, const unsigned char* end)
         }
         p += decoded.length;
     }
-    const bool startsWell = p != start && (*start >= 0x80 || (kByteClasses[*start] & kNameStart));
-    return startsWell ? NameStatus::Ok : NameStatus::Bad;
+    return NameStatus::Ok; // the first byte was taken above, or as a name's first character
 }
 
 // `name` or `prefix:name`; `colon` is the colon's offset in the name, or npos. Inline, its names
@@ -656,10 +659,13 @@ template <class Events> std::size_t BasicFastScanner<Events>::scan(std::string_v
             }
             break;
         case State::Content:
-            step = scanText();
-            if (step == Step::Done) {
-                step = scanMarkup();
-            }
+            // Most documents are all content: a token after a token without the dispatch above.
+            do {
+                step = scanText();
+                if (step == Step::Done) {
+                    step = scanMarkup();
+                }
+            } while (step == Step::Done && m_state == State::Content);
             break;
         case State::Cdata:
             step = scanCdata();
