@@ -534,7 +534,8 @@ private:
     Step skipBlanksOutsideRoot();
     Step scanText();
     [[gnu::noinline]] Step scanTextRun();
-    Step scanMarkup();
+    // `kInContent`: the state is known to be Content, and is not looked at.
+    template <bool kInContent = false> Step scanMarkup();
     [[gnu::noinline]] Step scanDeclaration();
     Step scanStartTag();
     Step scanAttributeValue(const unsigned char*& p, PendingAttribute& attribute);
@@ -663,7 +664,7 @@ template <class Events> std::size_t BasicFastScanner<Events>::scan(std::string_v
             do {
                 step = scanText();
                 if (step == Step::Done) {
-                    step = scanMarkup();
+                    step = scanMarkup<true>();
                 }
             } while (step == Step::Done && m_state == State::Content);
             break;
@@ -900,7 +901,7 @@ template <class Events> auto BasicFastScanner<Events>::scanTextRun() -> Step
 }
 
 // At a '<': the token it opens.
-template <class Events> auto BasicFastScanner<Events>::scanMarkup() -> Step
+template <class Events> template <bool kInContent> auto BasicFastScanner<Events>::scanMarkup() -> Step
 {
     const unsigned char* p = m_p;
     if (m_end - p < 2) {
@@ -908,13 +909,13 @@ template <class Events> auto BasicFastScanner<Events>::scanMarkup() -> Step
     }
     switch (p[1]) {
     case '/':
-        return m_state == State::Content ? scanEndTag() : Step::GiveBack;
+        return kInContent || m_state == State::Content ? scanEndTag() : Step::GiveBack;
     case '?':
         return scanProcessingInstruction();
     case '!':
         return scanDeclaration();
     default:
-        return m_state == State::Epilog ? Step::GiveBack : scanStartTag();
+        return !kInContent && m_state == State::Epilog ? Step::GiveBack : scanStartTag();
     }
 }
 
