@@ -365,7 +365,10 @@ enum class NameStatus
 inline const unsigned char* SkipAsciiNameBytes(const unsigned char* p, const unsigned char* end)
 {
     // Four bytes a step while four are in sight, so that most bytes need no test of the end.
-    while (end - p >= 4 && (kByteClasses[p[0]] & kNamePart)) {
+    while (end - p >= 4) {
+        if (!(kByteClasses[p[0]] & kNamePart)) {
+            return p;
+        }
         if (!(kByteClasses[p[1]] & kNamePart)) {
             return p + 1;
         }
