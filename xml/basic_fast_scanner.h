@@ -840,11 +840,12 @@ template <class Events> auto BasicFastScanner<Events>::scanText() -> Step
         if (m_runLength == 0) { // nothing of this run reported yet
             const unsigned char* const blanksEnd = SkipBlankRun(m_p, m_end);
             if (blanksEnd != m_end && *blanksEnd == '<') {
-                const Step step = takeRun(blanksEnd, Step::Done);
-                if (step == Step::Done) {
-                    m_runLength = 0;
+                // The whole run is in sight: its length is measured here, and nothing is counted.
+                if (static_cast<std::size_t>(blanksEnd - m_p) > kMaxTokenBytes) {
+                    return Step::GiveBack;
                 }
-                return step;
+                m_p = blanksEnd;
+                return Step::Done;
             }
         }
     }
