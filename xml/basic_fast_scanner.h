@@ -1139,7 +1139,9 @@ template <class Events> auto BasicFastScanner<Events>::scanEndTag() -> Step
         return Step::GiveBack;
     }
     p += open.size(); // a byte follows the name: see above
-    if (*p != '>') {  // blanks before the '>' are rare
+    if (*p == '>') {
+        m_p = p + 1; // no longer than a name, which is never too long
+    } else {         // blanks before the '>' are rare
         p = SkipBlanks(p, m_end);
         if (p == m_end) {
             return moreOrTooLong(m_p);
@@ -1147,10 +1149,9 @@ template <class Events> auto BasicFastScanner<Events>::scanEndTag() -> Step
         if (*p != '>') {
             return Step::GiveBack;
         }
-    }
-    const Step step = endToken(p + 1);
-    if (step != Step::Done) {
-        return step;
+        if (const Step step = endToken(p + 1); step != Step::Done) {
+            return step;
+        }
     }
     if constexpr (!kLendsOpenNames<Events>) {
         m_openNames.resize(m_nameStarts.back());
