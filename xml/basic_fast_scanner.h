@@ -953,6 +953,7 @@ template <class Events> auto BasicFastScanner<Events>::scanStartTag() -> Step
         return name == NameStatus::More ? moreOrTooLong(m_p) : Step::GiveBack;
     }
     const std::string_view qualifiedName = View(m_p + 1, p);
+    const unsigned char* const afterName = p;
     m_pending.clear();
     m_normalised.clear();
     for (;;) {
@@ -963,7 +964,12 @@ template <class Events> auto BasicFastScanner<Events>::scanStartTag() -> Step
         }
         if (*p == '>' || (p[0] == '/' && p[1] == '>')) {
             const bool empty = *p == '/';
-            const Step step = endToken(p + (empty ? 2 : 1));
+            const unsigned char* const next = p + (empty ? 2 : 1);
+            if (p == afterName) { // no longer than a name, which is never too long
+                m_p = next;
+                return reportStartTag(qualifiedName, colon, empty);
+            }
+            const Step step = endToken(next);
             return step == Step::Done ? reportStartTag(qualifiedName, colon, empty) : step;
         }
         if (p == afterItem) {
