@@ -8,6 +8,8 @@
 #include "xml_events.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <new>
 #include <span>
 #include <string>
@@ -144,6 +146,27 @@ inline void AppendWithoutCarriageReturnReferences(std::string& out, std::string_
     out.append(value.substr(from));
 }
 
+// Copies `name` to `out` and returns its end. Most names are 4 to 16 bytes: two overlapping moves
+// of a word copy them without a call.
+inline char* CopyName(char* out, std::string_view name)
+{
+    const auto move = [&](auto word, std::size_t at) {
+        std::memcpy(&word, name.data() + at, sizeof word);
+        std::memcpy(out + at, &word, sizeof word);
+    };
+    const std::size_t size = name.size();
+    if (size >= 8 && size <= 16) {
+        move(std::uint64_t{}, 0);
+        move(std::uint64_t{}, size - 8);
+    } else if (size >= 4 && size < 8) {
+        move(std::uint32_t{}, 0);
+        move(std::uint32_t{}, size - 4);
+    } else {
+        std::copy(name.begin(), name.end(), out);
+    }
+    return out + size;
+}
+
 } // namespace flat_lines_detail
 
 template <class Sink>
@@ -159,10 +182,10 @@ void BasicFlatLines<Sink>::startElement(std::string_view prefix, std::string_vie
     m_frames.push_back({m_pathLength, false});
     char* out = pathRoom(prefix.size() + 1 + localName.size() + m_delimiter.size());
     if (!prefix.empty()) {
-        out = std::copy(prefix.begin(), prefix.end(), out);
+        out = flat_lines_detail::CopyName(out, prefix);
         *out++ = ':';
     }
-    out = std::copy(localName.begin(), localName.end(), out);
+    out = flat_lines_detail::CopyName(out, localName);
     if (m_delimiter.size() == 1) { // the usual delimiter, stored without a call
         *out++ = m_delimiter.front();
     } else {

@@ -106,11 +106,12 @@ char* EncodingLineSink::reserveForLine(std::size_t size, LineKind kind)
     }
 }
 
-std::size_t EncodingLineSink::encodeWindows1252(LinePieces pieces, char* line, std::size_t size, LineKind kind) const
+std::size_t EncodingLineSink::encodeWindows1252(LinePieces pieces, char* line, std::size_t size, LineKind kind,
+                                                std::size_t asciiBytes) const
 try {
     const std::string_view utf8(line, size);
-    std::size_t written = 0;
-    for (std::size_t at = 0; at < size;) {
+    std::size_t written = asciiBytes;
+    for (std::size_t at = asciiBytes; at < size;) {
         const std::size_t asciiEnd = AsciiRunEnd(utf8, at);
         if (written != at) {
             std::memmove(line + written, line + at, asciiEnd - at);

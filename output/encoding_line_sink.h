@@ -79,8 +79,10 @@ private:
     char* reserve(std::size_t size);
     [[gnu::noinline]] char* reserveForLine(std::size_t size, LineKind kind);
     // Encodes the `size` bytes at `line`, the UTF-8 copy of `pieces`, in place; returns their
-    // encoded length. Throws WriteFailure at a character windows-1252 lacks.
-    std::size_t encodeWindows1252(LinePieces pieces, char* line, std::size_t size, LineKind kind) const;
+    // encoded length. The first `asciiBytes` are known to be ASCII and left as they are. Throws
+    // WriteFailure at a character windows-1252 lacks.
+    std::size_t encodeWindows1252(LinePieces pieces, char* line, std::size_t size, LineKind kind,
+                                  std::size_t asciiBytes = 0) const;
     // `at` is where the line, the pieces joined, holds the character.
     [[noreturn]] void failUnrepresentable(LinePieces pieces, std::size_t at) const;
 
@@ -125,7 +127,7 @@ template <class... Pieces> bool EncodingLineSink::writeLine(LineKind kind, std::
     const bool plain =
         m_encoding != OutputEncoding::Windows1252 || encoding_detail::IsAscii({start + asciiBytes, size - asciiBytes});
     if (!plain) {
-        out = start + encodeWindows1252({std::string_view(pieces)...}, start, size, kind);
+        out = start + encodeWindows1252({std::string_view(pieces)...}, start, size, kind, asciiBytes);
     }
     m_used = static_cast<std::size_t>(out - m_buffer.data());
     return plain;

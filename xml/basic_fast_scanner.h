@@ -365,7 +365,10 @@ enum class NameStatus
 inline const unsigned char* SkipAsciiNameBytes(const unsigned char* p, const unsigned char* end)
 {
     // Four bytes a step while four are in sight, so that most bytes need no test of the end.
-    while (end - p >= 4 && (kByteClasses[p[0]] & kNamePart)) {
+    while (end - p >= 4) {
+        if (!(kByteClasses[p[0]] & kNamePart)) {
+            return p;
+        }
         if (!(kByteClasses[p[1]] & kNamePart)) {
             return p + 1;
         }
@@ -386,6 +389,10 @@ inline const unsigned char* SkipAsciiNameBytes(const unsigned char* p, const uns
 inline NameStatus ReadNcName(const unsigned char*& p, const unsigned char* end)
 {
     const unsigned char* start = p;
+    // An ASCII first byte settles whether the name starts well before the rest is read.
+    if (p != end && *p < 0x80 && !(kByteClasses[*p] & kNameStart)) {
+        return NameStatus::Bad;
+    }
     for (;;) {
         p = SkipAsciiNameBytes(p, end);
         if (p == end) {
@@ -404,8 +411,7 @@ inline NameStatus ReadNcName(const unsigned char*& p, const unsigned char* end)
         }
         p += decoded.length;
     }
-    const bool startsWell = p != start && (*start >= 0x80 || (kByteClasses[*start] & kNameStart));
-    return startsWell ? NameStatus::Ok : NameStatus::Bad;
+    return NameStatus::Ok; // the first byte was taken above, or as a name's first character
 }
 
 // `name` or `prefix:name`; `colon` is the colon's offset in the name, or npos. Inline, its names
@@ -531,7 +537,8 @@ private:
     Step skipBlanksOutsideRoot();
     Step scanText();
     [[gnu::noinline]] Step scanTextRun();
-    Step scanMarkup();
+    // `kInContent`: the state is known to be Content, and is not looked at.
+    template <bool kInContent = false> Step scanMarkup();
     [[gnu::noinline]] Step scanDeclaration();
     Step scanStartTag();
     Step scanAttributeValue(const unsigned char*& p, PendingAttribute& attribute);
@@ -656,10 +663,13 @@ template <class Events> std::size_t BasicFastScanner<Events>::scan(std::string_v
             }
             break;
         case State::Content:
-            step = scanText();
-            if (step == Step::Done) {
-                step = scanMarkup();
-            }
+            // Most documents are all content: a token after a token without the dispatch above.
+            do {
+                step = scanText();
+                if (step == Step::Done) {
+                    step = scanMarkup<true>();
+                }
+            } while (step == Step::Done && m_state == State::Content);
             break;
         case State::Cdata:
             step = scanCdata();
@@ -830,11 +840,12 @@ template <class Events> auto BasicFastScanner<Events>::scanText() -> Step
         if (m_runLength == 0) { // nothing of this run reported yet
             const unsigned char* const blanksEnd = SkipBlankRun(m_p, m_end);
             if (blanksEnd != m_end && *blanksEnd == '<') {
-                const Step step = takeRun(blanksEnd, Step::Done);
-                if (step == Step::Done) {
-                    m_runLength = 0;
+                // The whole run is in sight: its length is measured here, and nothing is counted.
+                if (static_cast<std::size_t>(blanksEnd - m_p) > kMaxTokenBytes) {
+                    return Step::GiveBack;
                 }
-                return step;
+                m_p = blanksEnd;
+                return Step::Done;
             }
         }
     }
@@ -894,7 +905,7 @@ template <class Events> auto BasicFastScanner<Events>::scanTextRun() -> Step
 }
 
 // At a '<': the token it opens.
-template <class Events> auto BasicFastScanner<Events>::scanMarkup() -> Step
+template <class Events> template <bool kInContent> auto BasicFastScanner<Events>::scanMarkup() -> Step
 {
     const unsigned char* p = m_p;
     if (m_end - p < 2) {
@@ -902,13 +913,13 @@ template <class Events> auto BasicFastScanner<Events>::scanMarkup() -> Step
     }
     switch (p[1]) {
     case '/':
-        return m_state == State::Content ? scanEndTag() : Step::GiveBack;
+        return kInContent || m_state == State::Content ? scanEndTag() : Step::GiveBack;
     case '?':
         return scanProcessingInstruction();
     case '!':
         return scanDeclaration();
     default:
-        return m_state == State::Epilog ? Step::GiveBack : scanStartTag();
+        return !kInContent && m_state == State::Epilog ? Step::GiveBack : scanStartTag();
     }
 }
 
@@ -942,6 +953,7 @@ template <class Events> auto BasicFastScanner<Events>::scanStartTag() -> Step
         return name == NameStatus::More ? moreOrTooLong(m_p) : Step::GiveBack;
     }
     const std::string_view qualifiedName = View(m_p + 1, p);
+    const unsigned char* const afterName = p;
     m_pending.clear();
     m_normalised.clear();
     for (;;) {
@@ -952,7 +964,12 @@ template <class Events> auto BasicFastScanner<Events>::scanStartTag() -> Step
         }
         if (*p == '>' || (p[0] == '/' && p[1] == '>')) {
             const bool empty = *p == '/';
-            const Step step = endToken(p + (empty ? 2 : 1));
+            const unsigned char* const next = p + (empty ? 2 : 1);
+            if (p == afterName) { // no longer than a name, which is never too long
+                m_p = next;
+                return reportStartTag(qualifiedName, colon, empty);
+            }
+            const Step step = endToken(next);
             return step == Step::Done ? reportStartTag(qualifiedName, colon, empty) : step;
         }
         if (p == afterItem) {
@@ -1128,7 +1145,9 @@ template <class Events> auto BasicFastScanner<Events>::scanEndTag() -> Step
         return Step::GiveBack;
     }
     p += open.size(); // a byte follows the name: see above
-    if (*p != '>') {  // blanks before the '>' are rare
+    if (*p == '>') {
+        m_p = p + 1; // no longer than a name, which is never too long
+    } else {         // blanks before the '>' are rare
         p = SkipBlanks(p, m_end);
         if (p == m_end) {
             return moreOrTooLong(m_p);
@@ -1136,10 +1155,9 @@ template <class Events> auto BasicFastScanner<Events>::scanEndTag() -> Step
         if (*p != '>') {
             return Step::GiveBack;
         }
-    }
-    const Step step = endToken(p + 1);
-    if (step != Step::Done) {
-        return step;
+        if (const Step step = endToken(p + 1); step != Step::Done) {
+            return step;
+        }
     }
     if constexpr (!kLendsOpenNames<Events>) {
         m_openNames.resize(m_nameStarts.back());
