@@ -3,6 +3,7 @@
 
 #include "basic_fast_scanner.h"
 #include "input_source.h"
+#include "xml_chars.h"
 
 #include <algorithm>
 #include <optional>
@@ -77,7 +78,7 @@ std::optional<ElementPlaces> LearnPlaces(int descriptor, std::uint64_t size, std
 
 bool EndsName(char c)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '>';
+    return IsXmlBlank(static_cast<unsigned char>(c)) || c == '/' || c == '>';
 }
 
 bool StartsName(char c)
@@ -86,26 +87,41 @@ bool StartsName(char c)
     return byte >= 0x80 || (scanning::kByteClasses[byte] & scanning::kNameStart) != 0;
 }
 
-// The first '<' at or after `from` that starts a tag whose element has a place of its own.
-std::optional<DocumentBlock> FindCut(int descriptor, std::uint64_t from, std::uint64_t size,
-                                     const ElementPlaces& places)
+// The open elements above the first tag from `at` on in `text` whose element has a place of its
+// own, `at` left at that tag; none, `at` left where the search goes on once more text is in sight.
+const std::vector<std::string>* FindPlacedTag(std::string_view text, std::size_t& at, const ElementPlaces& places)
 {
-    std::vector<char> window;
-    while (window.size() < kSearchLimit && from + window.size() < size) {
-        const std::size_t had = window.size();
-        window.resize(had + kSearchPiece);
-        window.resize(had + ReadFileAt(descriptor, std::span(window).subspan(had), from + had));
-    }
-    const std::string_view text(window.data(), window.size());
-    for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
-        if (at + 1 >= text.size() || !StartsName(text[at + 1])) {
+    for (at = text.find('<', at); at != std::string_view::npos; at = text.find('<', at + 1)) {
+        if (at + 1 == text.size()) {
+            return nullptr; // the name, if any, comes with the next piece
+        }
+        if (!StartsName(text[at + 1])) {
             continue;
         }
         const std::size_t nameEnd = std::find_if(text.begin() + at + 1, text.end(), EndsName) - text.begin();
         if (nameEnd == text.size()) {
-            break;
+            return nullptr;
         }
         if (const std::vector<std::string>* openNames = places.openNamesAbove(text.substr(at + 1, nameEnd - at - 1))) {
+            return openNames;
+        }
+    }
+    at = text.size();
+    return nullptr;
+}
+
+// The first '<' at or after `from` that starts a tag whose element has a place of its own, read a
+// piece at a time: there is mostly one within a few bytes.
+std::optional<DocumentBlock> FindCut(int descriptor, std::uint64_t from, std::uint64_t size,
+                                     const ElementPlaces& places)
+{
+    std::string window;
+    std::size_t at = 0;
+    while (window.size() < kSearchLimit && from + window.size() < size) {
+        const std::size_t had = window.size();
+        window.resize(had + kSearchPiece);
+        window.resize(had + ReadFileAt(descriptor, std::span(window).subspan(had), from + had));
+        if (const std::vector<std::string>* openNames = FindPlacedTag(window, at, places)) {
             return DocumentBlock{from + at, 0, *openNames};
         }
     }
