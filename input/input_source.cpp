@@ -39,22 +39,6 @@ std::size_t ReadSomeFrom(int descriptor, std::span<char> buffer)
     }
 }
 
-std::size_t ReadAt(int descriptor, std::span<char> buffer, std::uint64_t offset)
-{
-    for (;;) {
-        const ssize_t count = ::pread(descriptor, buffer.data(), buffer.size(), static_cast<off_t>(offset));
-        if (count > 0) {
-            return static_cast<std::size_t>(count);
-        }
-        if (count == 0) {
-            throw InputFailure("The temporary copy of the input is shorter than what was read");
-        }
-        if (errno != EINTR) {
-            ThrowSystemFailure(errno);
-        }
-    }
-}
-
 } // namespace
 
 std::size_t ReadFileAt(int descriptor, std::span<char> buffer, std::uint64_t offset)
@@ -196,9 +180,11 @@ std::size_t SpooledSource::readSome(std::span<char> buffer)
     if (m_position < m_spooled) {
         const std::size_t wanted =
             static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), m_spooled - m_position));
-        const std::size_t count = ReadAt(m_spool, buffer.first(wanted), m_position);
-        m_position += count;
-        return count;
+        if (ReadFileAt(m_spool, buffer.first(wanted), m_position) != wanted) {
+            throw InputFailure("The temporary copy of the input is shorter than what was read");
+        }
+        m_position += wanted;
+        return wanted;
     }
     const std::size_t count = ReadSomeFrom(m_descriptor, buffer);
     // The copy is only ever read with pread, so its file position stays at its end, where these go.
