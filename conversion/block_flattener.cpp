@@ -51,7 +51,7 @@ public:
         : m_descriptor(descriptor), m_mostKept(mostKept), m_blocks(std::move(blocks)), m_sink(sink),
           m_delimiter(delimiter),
           m_encoding(sink.encoding() == OutputEncoding::Utf8Bom ? OutputEncoding::Utf8 : sink.encoding()),
-          m_readings(m_blocks.size()), m_outcomes(m_blocks.size()), m_done(m_blocks.size(), 0)
+          m_read(m_blocks.size())
     {
     }
     BlockRun(const BlockRun&) = delete;
@@ -83,9 +83,14 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::vector<std::unique_ptr<BlockReading>> m_readings;
-    std::vector<BlockReading::Outcome> m_outcomes;
-    std::vector<char> m_done;
+    // A block read ahead, until it is handed on.
+    struct ReadBlock
+    {
+        bool done = false;
+        BlockReading::Outcome outcome = BlockReading::Outcome::Failed;
+        std::unique_ptr<BlockReading> reading;
+    };
+    std::vector<ReadBlock> m_read;
     std::size_t m_blocksAhead = 0; // blocks read ahead of the one being handed on, at most
     std::size_t m_nextToRead = 0;
     std::size_t m_nextToHandOn = 0;
@@ -138,9 +143,7 @@ void BlockRun::readAhead()
             // Read again in one go, the failure is reported as that reading reports it.
         }
         lock.lock();
-        m_readings[index] = std::move(reading);
-        m_outcomes[index] = outcome;
-        m_done[index] = 1;
+        m_read[index] = {true, outcome, std::move(reading)};
         m_changed.notify_all();
     }
 }
@@ -152,10 +155,10 @@ bool BlockRun::handOn(std::size_t index)
     BlockReading::Outcome outcome = BlockReading::Outcome::TooLarge;
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_done[index] != 0 || m_stopping; });
-        if (m_done[index] != 0) {
-            reading = std::move(m_readings[index]);
-            outcome = m_outcomes[index];
+        m_changed.wait(lock, [&] { return m_read[index].done || m_stopping; });
+        if (m_read[index].done) {
+            reading = std::move(m_read[index].reading);
+            outcome = m_read[index].outcome;
         }
         m_nextToHandOn = index + 1;
         m_changed.notify_all();

@@ -98,7 +98,7 @@ bool BlockReading::endsWhereStarts(const DocumentBlock& next) const
     if (!m_scanner.endsAtMarkup()) {
         return false;
     }
-    const std::vector<std::string_view> open = m_scanner.openNames();
+    const std::vector<std::string_view> open = m_lines.openNames();
     return std::equal(open.begin(), open.end(), next.openNames.begin(), next.openNames.end());
 }
 

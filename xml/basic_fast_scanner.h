@@ -460,9 +460,9 @@ template <class Events> inline constexpr bool kHandsInputViews = requires
 };
 
 // A consumer whose type says `static constexpr bool kKeepsOpenNames = true;` keeps the qualified
-// names of the open elements itself and lends them (`openDepth()`, `innermostOpenName()`,
-// `openNames()`), so that the scanner does not keep a second copy of them to check the end tags; a
-// scan started inside a document starts it inside the same elements (`startInside()`).
+// names of the open elements itself and lends them (`openDepth()`, `innermostOpenName()`), so that
+// the scanner does not keep a second copy of them to check the end tags; a scan started inside a
+// document starts it inside the same elements (`startInside()`).
 template <class Events> inline constexpr bool kLendsOpenNames = requires
 {
     requires Events::kKeepsOpenNames;
@@ -497,14 +497,12 @@ public:
     bool finish();
 
     // For scanning a document from a place inside it: starts in the root element's content, right
-    // before a piece of markup, with the elements named open (qualified names, the root first).
-    // With none named, the scan starts at the document's start as usual.
-    void startInside(std::span<const std::string_view> openNames);
+    // before a piece of markup, with the elements named open (qualified names, the root first), in
+    // the consumer, which keeps them. With none named, the scan starts at the document's start.
+    void startInside(std::span<const std::string_view> openNames) requires kLendsOpenNames<Events>;
     // True when what was fed ends with a '<' in the content of the root element, after every token
     // before it ended: a place where a scan started with startInside() may take over.
     bool endsAtMarkup() const { return !m_gaveBack && m_state == State::Content && m_carry == "<"; }
-    // The qualified names of the open elements, the root first.
-    std::vector<std::string_view> openNames() const;
 
 private:
     enum class Step
@@ -615,33 +613,13 @@ template <class Events> bool BasicFastScanner<Events>::finish()
     return !m_gaveBack;
 }
 
-template <class Events> void BasicFastScanner<Events>::startInside(std::span<const std::string_view> openNames)
+template <class Events>
+void BasicFastScanner<Events>::startInside(std::span<const std::string_view> openNames) requires kLendsOpenNames<Events>
 {
-    if (openNames.empty()) {
-        return;
-    }
-    m_state = State::Content;
-    if constexpr (kLendsOpenNames<Events>) {
+    if (!openNames.empty()) {
+        m_state = State::Content;
         m_events.startInside(openNames);
-    } else {
-        for (const std::string_view name : openNames) {
-            m_nameStarts.push_back(m_openNames.size());
-            m_openNames.append(name);
-        }
     }
-}
-
-template <class Events> std::vector<std::string_view> BasicFastScanner<Events>::openNames() const
-{
-    if constexpr (kLendsOpenNames<Events>) {
-        return m_events.openNames();
-    }
-    std::vector<std::string_view> names;
-    for (std::size_t i = 0; i < m_nameStarts.size(); ++i) {
-        const std::size_t end = i + 1 < m_nameStarts.size() ? m_nameStarts[i + 1] : m_openNames.size();
-        names.push_back(std::string_view(m_openNames).substr(m_nameStarts[i], end - m_nameStarts[i]));
-    }
-    return names;
 }
 
 template <class Events> std::size_t BasicFastScanner<Events>::scan(std::string_view input)
