@@ -234,9 +234,8 @@ ConversionResult FlattenFile(InputSource& input, EncodingLineSink& sink, std::st
         if (std::optional<ConversionResult> result = run.run(threads, progress)) {
             return *result;
         }
-        // Our own scanner gave the document back, or a block's lines failed: read in one go, the
-        // lines already handed on are not handed on again.
-        input.rewind();
+        // Our own scanner gave the document back, or a block's lines failed: read in one go (from
+        // the start: the blocks were read where they lie), the lines already handed on not again.
         BasicFlatLines<EncodingLineSink> lines(sink, delimiter);
         lines.continueAfter(run.linesHandedOn());
         return ReadDocumentAs<BasicFlatLines<EncodingLineSink>>(input, lines, progress, XmlParser::Fast);
