@@ -499,7 +499,16 @@ public:
     // For scanning a document from a place inside it: starts in the root element's content, right
     // before a piece of markup, with the elements named open (qualified names, the root first), in
     // the consumer, which keeps them. With none named, the scan starts at the document's start.
-    void startInside(std::span<const std::string_view> openNames) requires kLendsOpenNames<Events>;
+    // A member template, so that the scanner over a consumer that keeps no names has none.
+    template <class Consumer = Events>
+    requires kLendsOpenNames<Consumer>
+    void startInside(std::span<const std::string_view> openNames)
+    {
+        if (!openNames.empty()) {
+            m_state = State::Content;
+            m_events.startInside(openNames);
+        }
+    }
     // True when what was fed ends with a '<' in the content of the root element, after every token
     // before it ended: a place where a scan started with startInside() may take over.
     bool endsAtMarkup() const { return !m_gaveBack && m_state == State::Content && m_carry == "<"; }
@@ -611,15 +620,6 @@ template <class Events> bool BasicFastScanner<Events>::finish()
         m_gaveBack = m_gaveBack || m_state != State::Epilog || used != m_carry.size();
     }
     return !m_gaveBack;
-}
-
-template <class Events>
-void BasicFastScanner<Events>::startInside(std::span<const std::string_view> openNames) requires kLendsOpenNames<Events>
-{
-    if (!openNames.empty()) {
-        m_state = State::Content;
-        m_events.startInside(openNames);
-    }
 }
 
 template <class Events> std::size_t BasicFastScanner<Events>::scan(std::string_view input)
