@@ -64,8 +64,9 @@ public:
     void continueAfter(unsigned long long lines) { m_linesHandedOn = m_linesToSkip = lines; }
     unsigned long long linesHandedOn() const { return m_linesHandedOn; }
 
-    // Pieces that stay where they are until inputMoves().
-    void inputText(std::string_view piece);
+    // Pieces that stay where they are until inputMoves(); a text piece known to be ASCII needs no
+    // look of the encoder when it makes a line alone.
+    void inputText(std::string_view piece, bool isAscii);
     void inputCdata(std::string_view piece, bool opensSection);
     void inputMoves();
 
@@ -97,8 +98,10 @@ private:
     [[gnu::noinline]] void forgetBlanksSetAside();
     void emitTextLine(std::string_view value);
     void emitNodeLine(std::string_view name, std::string_view value);
-    // Hands on the line of the path followed by `pieces`.
-    template <class... Pieces> [[gnu::always_inline]] inline void emit(LineKind kind, Pieces... pieces);
+    // Hands on the line of the path followed by `pieces`, which are known to be ASCII when
+    // `piecesAreAscii`.
+    template <class... Pieces>
+    [[gnu::always_inline]] inline void emit(LineKind kind, bool piecesAreAscii, Pieces... pieces);
 
     Sink& m_sink;
     std::string m_delimiter;
@@ -116,6 +119,7 @@ private:
     // The pending value while it is one piece of the input, in place of m_pendingValue.
     std::string_view m_pendingView;
     bool m_pendingIsView = false;
+    bool m_pendingViewIsAscii = false;
     // The start of pending text that was white space only when it grew long; `m_blanksSetAside` is
     // set from then until the text ends, and `m_pendingIsKept` once it is known to be a value.
     BlankRun m_blanks;
@@ -210,7 +214,7 @@ template <class Sink> void BasicFlatLines<Sink>::endElement()
     const Frame frame = m_frames.back();
     // A childless element below the root gives "path D name D", which is the path as it stands.
     if (!frame.hasChildren && m_frames.size() > 1) {
-        emit(LineKind::Other, flat_lines_detail::kLineEnd);
+        emit(LineKind::Other, true, flat_lines_detail::kLineEnd);
     }
     m_frames.pop_back();
     m_pathLength = frame.pathStart;
@@ -260,7 +264,7 @@ template <class Sink> void BasicFlatLines<Sink>::cdata(std::string_view piece, b
     m_pendingValue.append(piece);
 }
 
-template <class Sink> void BasicFlatLines<Sink>::inputText(std::string_view piece)
+template <class Sink> void BasicFlatLines<Sink>::inputText(std::string_view piece, bool isAscii)
 {
     if (m_pending == Pending::Cdata) {
         flushPending();
@@ -272,6 +276,7 @@ template <class Sink> void BasicFlatLines<Sink>::inputText(std::string_view piec
     m_pending = Pending::Text;
     m_pendingView = piece;
     m_pendingIsView = true;
+    m_pendingViewIsAscii = isAscii;
 }
 
 template <class Sink> void BasicFlatLines<Sink>::inputCdata(std::string_view piece, bool opensSection)
@@ -286,6 +291,7 @@ template <class Sink> void BasicFlatLines<Sink>::inputCdata(std::string_view pie
     m_pending = Pending::Cdata;
     m_pendingView = piece;
     m_pendingIsView = true;
+    m_pendingViewIsAscii = false;
 }
 
 template <class Sink> void BasicFlatLines<Sink>::inputMoves()
@@ -399,7 +405,7 @@ template <class Sink> void BasicFlatLines<Sink>::emitPending(std::string_view va
     } else if (isInputView) {
         // Text as it stands in the input holds no "&#13;": every '&' there begins a reference, which
         // is handed on apart.
-        emit(LineKind::Text, value, flat_lines_detail::kLineEnd);
+        emit(LineKind::Text, m_pendingViewIsAscii, value, flat_lines_detail::kLineEnd);
     } else {
         emitTextLine(value);
     }
@@ -422,18 +428,20 @@ template <class Sink> void BasicFlatLines<Sink>::emitTextLine(std::string_view v
     } catch (const std::bad_alloc&) {
         throw FlattenFailure("Out of memory", LineKind::Text);
     }
-    emit(LineKind::Text, value, flat_lines_detail::kLineEnd);
+    emit(LineKind::Text, false, value, flat_lines_detail::kLineEnd);
 }
 
 template <class Sink> void BasicFlatLines<Sink>::emitNodeLine(std::string_view name, std::string_view value)
 {
-    emit(LineKind::Other, name, std::string_view(m_delimiter), value, flat_lines_detail::kLineEnd);
+    emit(LineKind::Other, false, name, std::string_view(m_delimiter), value, flat_lines_detail::kLineEnd);
 }
 
 // A failure of the sink other than a write failure is reported with the kind of line it was building,
 // by the sink itself when it says it does so. Such a sink is handed the pieces themselves, their
 // number and the constant ones' sizes known, and writes them straight into its output.
-template <class Sink> template <class... Pieces> void BasicFlatLines<Sink>::emit(LineKind kind, Pieces... pieces)
+template <class Sink>
+template <class... Pieces>
+void BasicFlatLines<Sink>::emit(LineKind kind, [[maybe_unused]] bool piecesAreAscii, Pieces... pieces)
 {
     if (m_linesToSkip != 0) [[unlikely]] {
         --m_linesToSkip;
@@ -441,7 +449,17 @@ template <class Sink> template <class... Pieces> void BasicFlatLines<Sink>::emit
     }
     if constexpr (requires { requires Sink::kFailsAsLines; }) {
         // No exception frame per line; the path before the part not yet shown plain is not looked at.
-        if (m_sink.writeLine(kind, m_plainPathLength, path(), pieces...)) {
+        // Pieces known to be ASCII are not looked at either once the rest of the path, mostly a
+        // name or two, is seen to be ASCII too: a long value is then copied and never read again.
+        std::size_t asciiBytes = m_plainPathLength;
+        if (piecesAreAscii) {
+            const std::string_view unseen = path().substr(m_plainPathLength);
+            if (std::all_of(unseen.begin(), unseen.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+                m_plainPathLength = m_pathLength;
+                asciiBytes = m_pathLength + (std::string_view(pieces).size() + ...);
+            }
+        }
+        if (m_sink.writeLine(kind, asciiBytes, path(), pieces...)) {
             m_plainPathLength = m_pathLength;
         }
     } else {

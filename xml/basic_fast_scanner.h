@@ -454,6 +454,7 @@ template <class Events> inline constexpr bool kReportsBlankText = !requires
 // A consumer whose type says `static constexpr bool kKeepsInputViews = true;` is handed the text and
 // CDATA pieces that are views of the input through inputText() and inputCdata(): it may keep them
 // as they are until inputMoves(), which the scanner calls before the input it scanned goes away.
+// A text piece comes with whether it is ASCII, which the scan has seen on the way.
 template <class Events> inline constexpr bool kHandsInputViews = requires
 {
     requires Events::kKeepsInputViews;
@@ -559,7 +560,7 @@ private:
     Step takeNonAscii(const unsigned char*& p) const;
     Step endToken(const unsigned char* next);
     Step moreOrTooLong(const unsigned char* tokenStart);
-    void reportText(const unsigned char* from, const unsigned char* to);
+    void reportText(const unsigned char* from, const unsigned char* to, bool isAscii);
     void reportCdata(const unsigned char* from, const unsigned char* to);
     bool normalisedValue(const unsigned char* from, const unsigned char* to, std::string_view& value);
     std::size_t openDepth() const;
@@ -760,13 +761,15 @@ template <class Events> auto BasicFastScanner<Events>::skipBlanksOutsideRoot() -
     return *m_p == '<' ? Step::Done : Step::GiveBack;
 }
 
-template <class Events> void BasicFastScanner<Events>::reportText(const unsigned char* from, const unsigned char* to)
+template <class Events>
+void BasicFastScanner<Events>::reportText(const unsigned char* from, const unsigned char* to,
+                                         [[maybe_unused]] bool isAscii)
 {
     if (to == from) {
         return;
     }
     if constexpr (kHandsInputViews<Events>) {
-        m_events.inputText(View(from, to));
+        m_events.inputText(View(from, to), isAscii);
     } else {
         m_events.text(View(from, to));
     }
@@ -836,8 +839,9 @@ template <class Events> auto BasicFastScanner<Events>::scanTextRun() -> Step
 {
     const unsigned char* p = m_p;
     const unsigned char* run = p;
+    bool runIsAscii = true; // the plain bytes skipped are ASCII: only those taken one by one may not be
     const auto stop = [&](Step step) {
-        reportText(run, p);
+        reportText(run, p, runIsAscii);
         step = takeRun(p, step);
         if (step == Step::Done) {
             m_runLength = 0;
@@ -858,10 +862,11 @@ template <class Events> auto BasicFastScanner<Events>::scanTextRun() -> Step
             if (reference.status != Reference::Ok) {
                 return stop(reference.status == Reference::More ? Step::More : Step::GiveBack);
             }
-            reportText(run, p);
+            reportText(run, p, runIsAscii);
             char piece[4];
             m_events.text({piece, EncodeUtf8(reference.code, piece)});
             p = run = reference.next;
+            runIsAscii = true;
         } else if (c == ']') {
             if (m_end - p < 3 || (p[1] == ']' && p[2] == '>')) {
                 return stop(m_end - p < 3 ? Step::More : Step::GiveBack);
@@ -871,13 +876,16 @@ template <class Events> auto BasicFastScanner<Events>::scanTextRun() -> Step
             if (m_end - p < 2) {
                 return stop(Step::More);
             }
-            reportText(run, p);
+            reportText(run, p, runIsAscii);
             if (p[1] != '\n') {
                 m_events.text("\n");
             }
             run = ++p;
+            runIsAscii = true;
         } else if (const Step step = c < 0x80 ? Step::GiveBack : takeNonAscii(p); step != Step::Done) {
             return stop(step);
+        } else {
+            runIsAscii = false;
         }
     }
 }
