@@ -2,6 +2,7 @@
 #pragma once
 
 #include "blank_run.h"
+#include "copy_bytes.h"
 #include "conversion_result.h"
 #include "line_sink.h"
 #include "xml_chars.h"
@@ -150,27 +151,6 @@ inline void AppendWithoutCarriageReturnReferences(std::string& out, std::string_
     out.append(value.substr(from));
 }
 
-// Copies `name` to `out` and returns its end. Most names are 4 to 16 bytes: two overlapping moves
-// of a word copy them without a call.
-inline char* CopyName(char* out, std::string_view name)
-{
-    const auto move = [&](auto word, std::size_t at) {
-        std::memcpy(&word, name.data() + at, sizeof word);
-        std::memcpy(out + at, &word, sizeof word);
-    };
-    const std::size_t size = name.size();
-    if (size >= 8 && size <= 16) {
-        move(std::uint64_t{}, 0);
-        move(std::uint64_t{}, size - 8);
-    } else if (size >= 4 && size < 8) {
-        move(std::uint32_t{}, 0);
-        move(std::uint32_t{}, size - 4);
-    } else {
-        std::copy(name.begin(), name.end(), out);
-    }
-    return out + size;
-}
-
 } // namespace flat_lines_detail
 
 template <class Sink>
@@ -186,10 +166,10 @@ void BasicFlatLines<Sink>::startElement(std::string_view prefix, std::string_vie
     m_frames.push_back({m_pathLength, false});
     char* out = pathRoom(prefix.size() + 1 + localName.size() + m_delimiter.size());
     if (!prefix.empty()) {
-        out = flat_lines_detail::CopyName(out, prefix);
+        out = CopyBytes(out, prefix);
         *out++ = ':';
     }
-    out = flat_lines_detail::CopyName(out, localName);
+    out = CopyBytes(out, localName);
     if (m_delimiter.size() == 1) { // the usual delimiter, stored without a call
         *out++ = m_delimiter.front();
     } else {
@@ -448,18 +428,10 @@ void BasicFlatLines<Sink>::emit(LineKind kind, [[maybe_unused]] bool piecesAreAs
         return;
     }
     if constexpr (requires { requires Sink::kFailsAsLines; }) {
-        // No exception frame per line; the path before the part not yet shown plain is not looked at.
-        // Pieces known to be ASCII are not looked at either once the rest of the path, mostly a
-        // name or two, is seen to be ASCII too: a long value is then copied and never read again.
-        std::size_t asciiBytes = m_plainPathLength;
-        if (piecesAreAscii) {
-            const std::string_view unseen = path().substr(m_plainPathLength);
-            if (std::all_of(unseen.begin(), unseen.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-                m_plainPathLength = m_pathLength;
-                asciiBytes = m_pathLength + (std::string_view(pieces).size() + ...);
-            }
-        }
-        if (m_sink.writeLine(kind, asciiBytes, path(), pieces...)) {
+        // No exception frame per line; the path before the part not yet shown plain is not looked at,
+        // nor are pieces known to be ASCII: a long value is copied and never read again.
+        const std::size_t asciiFrom = piecesAreAscii ? m_pathLength : std::string_view::npos;
+        if (m_sink.writeLine(kind, {m_plainPathLength, asciiFrom}, path(), pieces...)) {
             m_plainPathLength = m_pathLength;
         }
     } else {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "byte_sink.h"
+#include "copy_bytes.h"
 #include "line_sink.h"
 
 #include <algorithm>
@@ -59,10 +60,18 @@ public:
     // Every other failure is thrown as one of a line of `kind` (see RethrowForLine) already, so a
     // caller needs no exception frame per line.
     void line(LinePieces pieces, LineKind kind) override;
+    // The bytes of a line that may be other than ASCII: those before `before` and from `from` on
+    // are known to be ASCII, and are not looked at again.
+    struct AsciiParts
+    {
+        std::size_t before = 0;
+        std::size_t from = std::string_view::npos;
+    };
     // The same for a line whose pieces are known where it is built: their sizes summed and each
-    // copied without a loop over a list. Its first `asciiBytes` bytes are known to be ASCII and
-    // not looked at again. Returns true when the line needed no encoding (ASCII, or UTF-8 out).
-    template <class... Pieces> bool writeLine(LineKind kind, std::size_t asciiBytes, Pieces... pieces);
+    // copied without a loop over a list. Returns true when the line needed no encoding (ASCII, or
+    // UTF-8 out).
+    template <class... Pieces>
+    [[gnu::always_inline]] inline bool writeLine(LineKind kind, AsciiParts ascii, Pieces... pieces);
     static constexpr bool kFailsAsLines = true;
     // Hands the buffered bytes on; call before committing the byte sink.
     void flush();
@@ -107,7 +116,7 @@ inline void EncodingLineSink::line(LinePieces pieces, LineKind kind)
     char* const start = m_used + size <= m_capacity ? m_buffer.data() + m_used : reserveForLine(size, kind);
     char* out = start;
     for (const std::string_view piece : pieces) {
-        out = std::copy(piece.begin(), piece.end(), out); // an empty piece may have no data at all
+        out = CopyBytes(out, piece); // an empty piece may have no data at all
     }
     if (m_encoding == OutputEncoding::Windows1252 && !encoding_detail::IsAscii({start, size})) {
         out = start + encodeWindows1252(pieces, start, size, kind);
@@ -117,17 +126,17 @@ inline void EncodingLineSink::line(LinePieces pieces, LineKind kind)
 
 // As line(), each piece copied on its own; the list of pieces is made only for a line that is not
 // ASCII.
-template <class... Pieces> bool EncodingLineSink::writeLine(LineKind kind, std::size_t asciiBytes, Pieces... pieces)
+template <class... Pieces> bool EncodingLineSink::writeLine(LineKind kind, AsciiParts ascii, Pieces... pieces)
 {
     ++m_lineNumber;
     const std::size_t size = (std::string_view(pieces).size() + ...);
     char* const start = m_used + size <= m_capacity ? m_buffer.data() + m_used : reserveForLine(size, kind);
     char* out = start;
-    ((out = std::copy(std::string_view(pieces).begin(), std::string_view(pieces).end(), out)), ...);
-    const bool plain =
-        m_encoding != OutputEncoding::Windows1252 || encoding_detail::IsAscii({start + asciiBytes, size - asciiBytes});
+    ((out = CopyBytes(out, std::string_view(pieces))), ...);
+    const bool plain = m_encoding != OutputEncoding::Windows1252 ||
+                       encoding_detail::IsAscii({start + ascii.before, std::min(ascii.from, size) - ascii.before});
     if (!plain) {
-        out = start + encodeWindows1252({std::string_view(pieces)...}, start, size, kind, asciiBytes);
+        out = start + encodeWindows1252({std::string_view(pieces)...}, start, size, kind, ascii.before);
     }
     m_used = static_cast<std::size_t>(out - m_buffer.data());
     return plain;

@@ -121,7 +121,7 @@ template <class... Pieces> void WriteLine(EncodingLineSink& sink, bool asList, s
     if (asList) {
         sink.line({std::string_view(pieces)...}, LineKind::Text);
     } else {
-        sink.writeLine(LineKind::Text, asciiBytes, std::string_view(pieces)...);
+        sink.writeLine(LineKind::Text, {asciiBytes}, std::string_view(pieces)...);
     }
 }
 
@@ -160,7 +160,7 @@ TEST(OutputEncodings, LineWrittenFromItsPiecesSaysWhetherItNeededEncoding)
                           Case{OutputEncoding::Utf8, "caf\u00E9 au lait", true}}) {
         FailingByteSink bytes(1 << 20);
         EncodingLineSink sink(bytes, c.encoding);
-        EXPECT_EQ(sink.writeLine(LineKind::Text, 4, std::string_view("a,b,"), c.value, std::string_view("\r\n")),
+        EXPECT_EQ(sink.writeLine(LineKind::Text, {4}, std::string_view("a,b,"), c.value, std::string_view("\r\n")),
                   c.plain)
             << c.value;
     }

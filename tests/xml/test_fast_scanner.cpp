@@ -302,6 +302,8 @@ TEST(FastScanner, FusedPassWritesAndFailsAsTheEventsPath)
             documents.push_back(plexaroute::testing::ReadFile(entry.path().string()));
         }
     }
+    // ASCII values below a name that is not, the first line of which shows that name.
+    documents.push_back("<r><n\u00E9e>x</n\u00E9e><n\u00E9e>y<b>z</b></n\u00E9e><a>caf\u00E9</a><a>w</a></r>");
     std::string big = "<r>";
     for (int i = 0; i < 200'000; ++i) {
         big.append("<a b='1'>x</a><c/>");
