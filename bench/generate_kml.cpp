@@ -85,8 +85,9 @@ std::string Coordinates(unsigned long n, int count, bool oneALine)
     std::string text;
     double lon = -9.4 + (n % 900) * 0.011, lat = 38.75 + (n % 500) * 0.004;
     for (int i = 0; i < count; ++i) {
-        lon += 0.00013 * ((i * 7 + n) % 5 - 2);
-        lat += 0.00011 * ((i * 3 + n) % 5 - 2);
+        // A step of -2 to 2 units: signed, as the unsigned count would wrap below zero.
+        lon += 0.00013 * (static_cast<int>((i * 7 + n) % 5) - 2);
+        lat += 0.00011 * (static_cast<int>((i * 3 + n) % 5) - 2);
         text += Format("%.7f,%.7f,%d", lon, lat, 20 + (i * 13 + static_cast<int>(n)) % 400);
         text += oneALine ? "\r\n            " : " ";
     }
