@@ -56,7 +56,12 @@ ConversionResult NamingOutput(ConversionResult result, const std::string& output
 ConversionResult ConvertFile(const std::string& inputPath, const std::string& outputPath,
                              const ConversionOptions& options, ProgressObserver* progress)
 {
-    return ConvertFile(inputPath, outputPath, options, progress, OpenAtomicOutput);
+    if (options.threads > 1) {
+        return ConvertFile(inputPath, outputPath, options, progress, OpenAtomicOutput);
+    }
+    return ConvertFile(inputPath, outputPath, options, progress, [](const std::string& path) {
+        return std::make_unique<AtomicFileSink>(path, OutputWriting::OnCallingThread);
+    });
 }
 
 std::unique_ptr<ByteSink> OpenAtomicOutput(const std::string& outputPath)

@@ -33,7 +33,9 @@ struct ConversionOptions
 };
 
 // Converts one input file into `outputPath`, replacing it only when the whole output is written.
-// A failure of any kind touches no output; an input that cannot be read touches nothing at all.
+// A failure of any kind touches no output; an input that cannot be read touches nothing at all. A
+// conversion given one thread (every other core has a conversion of its own) writes its output
+// itself; one given more writes it on another thread.
 ConversionResult ConvertFile(const std::string& inputPath, const std::string& outputPath,
                              const ConversionOptions& options, ProgressObserver* progress = nullptr);
 
@@ -42,6 +44,7 @@ ConversionResult ConvertFile(const std::string& inputPath, const std::string& ou
 using OutputOpener = std::function<std::unique_ptr<ByteSink>(const std::string& outputPath)>;
 
 // The opener the program writes with: the target is replaced only when the output is committed.
+// Its buffers are written on a thread of their own.
 std::unique_ptr<ByteSink> OpenAtomicOutput(const std::string& outputPath);
 
 // ConvertFile writing through the sink `openOutput` gives.

@@ -61,16 +61,22 @@ std::string TemporaryPathBeside(const std::string& path, unsigned attempt)
     return temporary;
 }
 
-} // namespace
-
-void DescriptorByteSink::write(std::string_view bytes)
+void WriteOrThrow(int descriptor, std::string_view bytes)
 {
-    if (!WriteAll(m_descriptor, bytes)) {
+    if (!WriteAll(descriptor, bytes)) {
         throw WriteFailure(SystemReason(errno));
     }
 }
 
-AtomicFileSink::AtomicFileSink(const std::string& targetPath) : m_resolvedPath(ResolveLinks(targetPath))
+} // namespace
+
+void DescriptorByteSink::write(std::string_view bytes)
+{
+    WriteOrThrow(m_descriptor, bytes);
+}
+
+AtomicFileSink::AtomicFileSink(const std::string& targetPath, OutputWriting writing)
+    : m_resolvedPath(ResolveLinks(targetPath)), m_writing(writing)
 {
     struct stat existing
     {
@@ -119,6 +125,10 @@ void AtomicFileSink::write(std::string_view bytes)
 
 void AtomicFileSink::writeBuffer(std::string& buffer)
 {
+    if (m_writing == OutputWriting::OnCallingThread) {
+        WriteOrThrow(m_descriptor, buffer);
+        return; // the buffer, written, is the one to fill again
+    }
     if (!m_writer) {
         m_writer = std::make_unique<BackgroundWriter>(m_descriptor);
     }

@@ -10,6 +10,17 @@
 
 namespace plexaroute {
 
+// Where an output's buffers are written to its file.
+enum class OutputWriting
+{
+    // On a thread of its own, so that the conversion goes on while the system copies them: the
+    // faster way when a core is free for it.
+    OnAnotherThread,
+    // By the conversion itself: the cheaper way when every core has a conversion of its own, as the
+    // buffers are written from the cache of the core that filled them, and no thread waits for another.
+    OnCallingThread
+};
+
 // Writes a temporary file in the target's folder and renames it over the target on commit(), so a
 // failed conversion leaves no partial output and an earlier output stays intact. An existing target
 // that may not be written fails at once with the system's reason; the new file takes the target's
@@ -19,7 +30,7 @@ class AtomicFileSink : public ByteSink
 public:
     // Throws WriteFailure with the system's reason when the target cannot be replaced or the
     // temporary file not created.
-    explicit AtomicFileSink(const std::string& targetPath);
+    explicit AtomicFileSink(const std::string& targetPath, OutputWriting writing = OutputWriting::OnAnotherThread);
     ~AtomicFileSink() override;
     AtomicFileSink(const AtomicFileSink&) = delete;
     AtomicFileSink& operator=(const AtomicFileSink&) = delete;
@@ -36,6 +47,7 @@ private:
     std::string m_temporaryPath;
     SignalRemovedFile m_removedOnSignal; // the temporary file, until it is renamed or removed
     int m_descriptor = -1;
+    OutputWriting m_writing;
     std::unique_ptr<BackgroundWriter> m_writer;
 };
 

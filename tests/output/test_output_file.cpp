@@ -3,10 +3,12 @@
 #include "failing_byte_sink.h"
 #include "temp_folder.h"
 
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -140,6 +142,38 @@ TEST(ConvertFile, UnwritableTargetsFailWithTheSystemsReason)
     EXPECT_EQ(missingFolder.description, "Cannot write " + folder.file("gone/a.csv") + ": No such file or directory");
     const ConversionResult folderInTheWay = ConvertFile(input, folder.file("taken.csv"), {});
     EXPECT_EQ(folderInTheWay.description, "Cannot write " + folder.file("taken.csv") + ": Is a directory");
+}
+
+// A file the system refuses to grow (here past the process's file size limit, as a full disk would)
+// fails the conversion with the system's reason and leaves the earlier output, whether the output
+// is written on a thread of its own (a conversion with a core to spare) or by the conversion itself.
+TEST(ConvertFile, OutputTheSystemRefusesToWriteFailsWithItsReason)
+{
+    TempFolder folder;
+    std::string document = "<a>";
+    for (int i = 0; i < 20'000; ++i) {
+        document.append("<b>value</b>");
+    }
+    const std::string input = folder.write("a.kml", document.append("</a>"));
+    const std::string output = folder.write("a.csv", "earlier");
+    struct rlimit before
+    {
+    };
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto formerAction = std::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit limited = {64 * 1024, before.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    for (const unsigned threads : {1u, 2u}) {
+        ConversionOptions options;
+        options.threads = threads;
+        const ConversionResult result = ConvertFile(input, output, options);
+        EXPECT_EQ(result.status, ConversionStatus::WriteError) << threads;
+        EXPECT_EQ(result.description, "Cannot write " + output + ": File too large") << threads;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, formerAction);
+    EXPECT_EQ(ReadFile(output), "earlier");
+    EXPECT_EQ(folder.listing(), "a.csv a.kml");
 }
 
 TEST(ConvertFile, KeepsTheTargetsPermissions)
