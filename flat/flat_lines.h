@@ -66,9 +66,10 @@ public:
     unsigned long long linesHandedOn() const { return m_linesHandedOn; }
 
     // Pieces that stay where they are until inputMoves(); a text piece known to be ASCII needs no
-    // look of the encoder when it makes a line alone.
-    void inputText(std::string_view piece, bool isAscii);
-    void inputCdata(std::string_view piece, bool opensSection);
+    // look of the encoder when it makes a line alone, and a value of many lines ending CR LF is
+    // copied once, without the CRs, when its line is made.
+    void inputText(InputPiece piece);
+    void inputCdata(InputPiece piece, bool opensSection);
     void inputMoves();
 
 private:
@@ -95,10 +96,16 @@ private:
     [[gnu::always_inline]] inline void flushPending();
     [[gnu::noinline]] void emitPending(std::string_view value, bool isInputView);
     [[gnu::noinline]] void ownPendingView();
+    // The pending value's text and CDATA, appended with each CR of a CR LF the piece keeps left out.
+    void appendText(InputPiece piece);
+    void appendCdata(InputPiece piece, bool opensSection);
+    void appendPiece(InputPiece piece);
     [[gnu::noinline]] void setBlanksAside();
     [[gnu::noinline]] void forgetBlanksSetAside();
     void emitTextLine(std::string_view value);
     void emitNodeLine(std::string_view name, std::string_view value);
+    // A sink that takes a line's pieces themselves, and reports its own failures as those of a line.
+    static constexpr bool kHandsPiecesOn = requires { requires Sink::kFailsAsLines; };
     // Hands on the line of the path followed by `pieces`, which are known to be ASCII when
     // `piecesAreAscii`.
     template <class... Pieces>
@@ -118,15 +125,15 @@ private:
     Pending m_pending = Pending::None;
     std::string m_pendingValue;
     // The pending value while it is one piece of the input, in place of m_pendingValue.
-    std::string_view m_pendingView;
+    InputPiece m_pendingView;
     bool m_pendingIsView = false;
-    bool m_pendingViewIsAscii = false;
     // The start of pending text that was white space only when it grew long; `m_blanksSetAside` is
     // set from then until the text ends, and `m_pendingIsKept` once it is known to be a value.
     BlankRun m_blanks;
     bool m_blanksSetAside = false;
     bool m_pendingIsKept = false;
-    std::string m_cleanedValue; // a text value without "&#13;", reused so that lines cost no allocation
+    // A value without "&#13;", or without the CRs of its CR LF, reused so that lines cost no allocation.
+    std::string m_cleanedValue;
     unsigned long long m_linesHandedOn = 0;
     unsigned long long m_linesToSkip = 0; // made again after a restart, handed on before it
 };
@@ -149,6 +156,14 @@ inline void AppendWithoutCarriageReturnReferences(std::string& out, std::string_
         from = at + kCarriageReturnReference.size();
     }
     out.append(value.substr(from));
+}
+
+// Appends `text` without its CRs, each of which is followed by LF.
+inline void AppendWithoutCarriageReturns(std::string& out, std::string_view text)
+{
+    const std::size_t start = out.size();
+    out.resize(start + text.size());
+    out.resize(static_cast<std::size_t>(CopyBytes(out.data() + start, TextKeepingCrLf{text}) - out.data()));
 }
 
 } // namespace flat_lines_detail
@@ -219,6 +234,16 @@ template <class Sink> std::vector<std::string_view> BasicFlatLines<Sink>::openNa
 
 template <class Sink> void BasicFlatLines<Sink>::text(std::string_view piece)
 {
+    appendText({piece});
+}
+
+template <class Sink> void BasicFlatLines<Sink>::cdata(std::string_view piece, bool opensSection)
+{
+    appendCdata({piece}, opensSection);
+}
+
+template <class Sink> void BasicFlatLines<Sink>::appendText(InputPiece piece)
+{
     if (m_pending == Pending::Cdata) {
         flushPending();
     }
@@ -226,13 +251,13 @@ template <class Sink> void BasicFlatLines<Sink>::text(std::string_view piece)
         ownPendingView();
     }
     m_pending = Pending::Text;
-    m_pendingValue.append(piece);
+    appendPiece(piece);
     if (m_pendingValue.size() > flat_lines_detail::kLongestBlanksInMemory) [[unlikely]] {
         setBlanksAside();
     }
 }
 
-template <class Sink> void BasicFlatLines<Sink>::cdata(std::string_view piece, bool opensSection)
+template <class Sink> void BasicFlatLines<Sink>::appendCdata(InputPiece piece, bool opensSection)
 {
     if (opensSection) {
         flushPending();
@@ -241,37 +266,44 @@ template <class Sink> void BasicFlatLines<Sink>::cdata(std::string_view piece, b
         ownPendingView();
     }
     m_pending = Pending::Cdata;
-    m_pendingValue.append(piece);
+    appendPiece(piece);
 }
 
-template <class Sink> void BasicFlatLines<Sink>::inputText(std::string_view piece, bool isAscii)
+template <class Sink> void BasicFlatLines<Sink>::appendPiece(InputPiece piece)
+{
+    if (piece.keepsCrLf) {
+        flat_lines_detail::AppendWithoutCarriageReturns(m_pendingValue, piece.bytes);
+    } else {
+        m_pendingValue.append(piece.bytes);
+    }
+}
+
+template <class Sink> void BasicFlatLines<Sink>::inputText(InputPiece piece)
 {
     if (m_pending == Pending::Cdata) {
         flushPending();
     }
     if (m_pending != Pending::None) {
-        text(piece);
+        appendText(piece);
         return;
     }
     m_pending = Pending::Text;
     m_pendingView = piece;
     m_pendingIsView = true;
-    m_pendingViewIsAscii = isAscii;
 }
 
-template <class Sink> void BasicFlatLines<Sink>::inputCdata(std::string_view piece, bool opensSection)
+template <class Sink> void BasicFlatLines<Sink>::inputCdata(InputPiece piece, bool opensSection)
 {
     if (opensSection) {
         flushPending();
     }
     if (m_pending != Pending::None) {
-        cdata(piece, false);
+        appendCdata(piece, false);
         return;
     }
     m_pending = Pending::Cdata;
     m_pendingView = piece;
     m_pendingIsView = true;
-    m_pendingViewIsAscii = false;
 }
 
 template <class Sink> void BasicFlatLines<Sink>::inputMoves()
@@ -334,7 +366,7 @@ template <class Sink> void BasicFlatLines<Sink>::flushPending()
     if (m_pending == Pending::None) { // nothing pending, nothing set aside: most tags
         return;
     }
-    const std::string_view value = m_pendingIsView ? m_pendingView : std::string_view(m_pendingValue);
+    const std::string_view value = m_pendingIsView ? m_pendingView.bytes : std::string_view(m_pendingValue);
     // A value mostly starts with a character other than a blank, which settles it without a call.
     const auto isValue = [](std::string_view text) {
         return !text.empty() && (!IsXmlBlank(static_cast<unsigned char>(text.front())) || !IsXmlBlankOnly(text));
@@ -380,12 +412,31 @@ template <class Sink> void BasicFlatLines<Sink>::emitPending(std::string_view va
         m_blanks.moveInFrontOf(m_pendingValue);
         value = m_pendingValue;
     }
+    if (isInputView && m_pendingView.keepsCrLf) {
+        if constexpr (kHandsPiecesOn) { // copied into the line without its CRs, in one pass
+            const TextKeepingCrLf text{value};
+            if (m_pending == Pending::Cdata) {
+                emit(LineKind::Other, false, std::string_view("#cdata-section"), std::string_view(m_delimiter), text,
+                     flat_lines_detail::kLineEnd);
+            } else {
+                emit(LineKind::Text, m_pendingView.isAscii, text, flat_lines_detail::kLineEnd);
+            }
+            return;
+        }
+        try {
+            m_cleanedValue.clear();
+            flat_lines_detail::AppendWithoutCarriageReturns(m_cleanedValue, value);
+        } catch (const std::bad_alloc&) {
+            throw FlattenFailure("Out of memory", m_pending == Pending::Cdata ? LineKind::Other : LineKind::Text);
+        }
+        value = m_cleanedValue;
+    }
     if (m_pending == Pending::Cdata) {
         emitNodeLine("#cdata-section", value);
     } else if (isInputView) {
         // Text as it stands in the input holds no "&#13;": every '&' there begins a reference, which
         // is handed on apart.
-        emit(LineKind::Text, m_pendingViewIsAscii, value, flat_lines_detail::kLineEnd);
+        emit(LineKind::Text, m_pendingView.isAscii, value, flat_lines_detail::kLineEnd);
     } else {
         emitTextLine(value);
     }
@@ -393,7 +444,8 @@ template <class Sink> void BasicFlatLines<Sink>::emitPending(std::string_view va
 
 template <class Sink> void BasicFlatLines<Sink>::ownPendingView()
 {
-    m_pendingValue.assign(m_pendingView);
+    m_pendingValue.clear();
+    appendPiece(m_pendingView);
     m_pendingIsView = false;
 }
 
@@ -427,7 +479,7 @@ void BasicFlatLines<Sink>::emit(LineKind kind, [[maybe_unused]] bool piecesAreAs
         --m_linesToSkip;
         return;
     }
-    if constexpr (requires { requires Sink::kFailsAsLines; }) {
+    if constexpr (kHandsPiecesOn) {
         // No exception frame per line; the path before the part not yet shown plain is not looked at,
         // nor are pieces known to be ASCII: a long value is copied and never read again.
         const std::size_t asciiFrom = piecesAreAscii ? m_pathLength : std::string_view::npos;

@@ -134,6 +134,18 @@ try {
     RethrowForLine(kind);
 }
 
+std::size_t EncodingLineSink::encodeWindows1252Copied(char* line, std::size_t size, LineKind kind,
+                                                      std::size_t asciiBytes) const
+{
+    std::string copied;
+    try {
+        copied.assign(line, size);
+    } catch (...) {
+        RethrowForLine(kind);
+    }
+    return encodeWindows1252({copied}, line, size, kind, asciiBytes);
+}
+
 void EncodingLineSink::failUnrepresentable(LinePieces pieces, std::size_t at) const
 {
     // The line in the buffer is partly encoded already; its pieces still hold it whole.

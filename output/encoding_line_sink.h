@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 namespace plexaroute {
 namespace encoding_detail {
@@ -61,15 +62,15 @@ public:
     // caller needs no exception frame per line.
     void line(LinePieces pieces, LineKind kind) override;
     // The bytes of a line that may be other than ASCII: those before `before` and from `from` on
-    // are known to be ASCII, and are not looked at again.
+    // are known to be ASCII, and are not looked at again. Offsets in the line as written.
     struct AsciiParts
     {
         std::size_t before = 0;
         std::size_t from = std::string_view::npos;
     };
     // The same for a line whose pieces are known where it is built: their sizes summed and each
-    // copied without a loop over a list. Returns true when the line needed no encoding (ASCII, or
-    // UTF-8 out).
+    // copied without a loop over a list. A piece is a std::string_view, or a TextKeepingCrLf copied
+    // without its CRs. Returns true when the line needed no encoding (ASCII, or UTF-8 out).
     template <class... Pieces>
     [[gnu::always_inline]] inline bool writeLine(LineKind kind, AsciiParts ascii, Pieces... pieces);
     static constexpr bool kFailsAsLines = true;
@@ -92,6 +93,10 @@ private:
     // WriteFailure at a character windows-1252 lacks.
     std::size_t encodeWindows1252(LinePieces pieces, char* line, std::size_t size, LineKind kind,
                                   std::size_t asciiBytes = 0) const;
+    // The same for a line copied from pieces other than views (a value without its CRs): the line is
+    // its one piece, copied aside for the message of a failure.
+    [[gnu::noinline]] std::size_t encodeWindows1252Copied(char* line, std::size_t size, LineKind kind,
+                                                          std::size_t asciiBytes) const;
     // `at` is where the line, the pieces joined, holds the character.
     [[noreturn]] void failUnrepresentable(LinePieces pieces, std::size_t at) const;
 
@@ -129,14 +134,19 @@ inline void EncodingLineSink::line(LinePieces pieces, LineKind kind)
 template <class... Pieces> bool EncodingLineSink::writeLine(LineKind kind, AsciiParts ascii, Pieces... pieces)
 {
     ++m_lineNumber;
-    const std::size_t size = (std::string_view(pieces).size() + ...);
-    char* const start = m_used + size <= m_capacity ? m_buffer.data() + m_used : reserveForLine(size, kind);
+    const std::size_t most = (pieces.size() + ...);
+    char* const start = m_used + most <= m_capacity ? m_buffer.data() + m_used : reserveForLine(most, kind);
     char* out = start;
-    ((out = CopyBytes(out, std::string_view(pieces))), ...);
+    ((out = CopyBytes(out, pieces)), ...);
+    const auto size = static_cast<std::size_t>(out - start);
     const bool plain = m_encoding != OutputEncoding::Windows1252 ||
                        encoding_detail::IsAscii({start + ascii.before, std::min(ascii.from, size) - ascii.before});
     if (!plain) {
-        out = start + encodeWindows1252({std::string_view(pieces)...}, start, size, kind, ascii.before);
+        if constexpr ((std::is_same_v<Pieces, std::string_view> && ...)) {
+            out = start + encodeWindows1252({pieces...}, start, size, kind, ascii.before);
+        } else {
+            out = start + encodeWindows1252Copied(start, size, kind, ascii.before);
+        }
     }
     m_used = static_cast<std::size_t>(out - m_buffer.data());
     return plain;

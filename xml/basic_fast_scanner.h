@@ -91,6 +91,18 @@ template <class Bytes>
     bytes = stops | (bytes == special1) | (bytes == special2) | (bytes == special3);
 }
 
+// At the byte `p` that ended a vector step of a plain run: when it is a CR that a LF follows, which a
+// consumer of views keeps in its piece, moves past both, sets `*crLfSkipped` and returns true.
+[[gnu::always_inline]] inline bool SkipCrLf(const unsigned char*& p, const unsigned char* end, bool* crLfSkipped)
+{
+    if (*p != '\r' || end - p < 2 || p[1] != '\n') {
+        return false;
+    }
+    *crLfSkipped = true;
+    p += 2;
+    return true;
+}
+
 #if defined(PLEXAROUTE_AVX2_AT_RUN_TIME)
 // True when the processor has AVX2; asked once, as the program starts.
 inline const bool kHasAvx2 = [] {
@@ -100,19 +112,27 @@ inline const bool kHasAvx2 = [] {
 
 // SkipPlain's vector loop, 32 bytes at a time, for the long runs (coordinates, CDATA) on processors
 // with AVX2; stops at the first byte that needs a look, or with fewer than 32 bytes left.
+template <bool kCrLfPlain>
 [[gnu::target("avx2")]] inline const unsigned char* SkipPlainAvx2(const unsigned char* p, const unsigned char* end,
                                                                   char special1, char special2, char special3,
-                                                                  bool blanksPlain)
+                                                                  bool blanksPlain, [[maybe_unused]] bool* crLfSkipped)
 {
     while (end - p >= 32) {
         Bytes32 bytes;
         std::memcpy(&bytes, p, sizeof bytes);
         MarkStops(bytes, special1, special2, special3, blanksPlain);
         const auto mask = static_cast<unsigned>(_mm256_movemask_epi8(reinterpret_cast<__m256i>(bytes)));
-        if (mask != 0) {
-            return p + __builtin_ctz(mask);
+        if (mask == 0) {
+            p += 32;
+            continue;
         }
-        p += 32;
+        p += __builtin_ctz(mask);
+        if constexpr (kCrLfPlain) {
+            if (SkipCrLf(p, end, crLfSkipped)) {
+                continue;
+            }
+        }
+        return p;
     }
     return p;
 }
@@ -121,10 +141,14 @@ inline const bool kHasAvx2 = [] {
 // Skips the bytes that carry `plainClass`: printable ASCII other than the three `special` bytes,
 // and tab and line feed when `blanksPlain`. Sixteen bytes at a time with SSE2, which every x86-64
 // processor has: most runs of character data are short, and a few vector steps replace a dozen
-// table lookups.
+// table lookups. With `kCrLfPlain` (text and CDATA for a consumer that keeps CR LF in its views) the
+// vector steps go on past a CR that a LF follows, and set `*crLfSkipped`; the byte loop at the end
+// stops at every CR.
+template <bool kCrLfPlain = false>
 [[gnu::always_inline]] inline const unsigned char* SkipPlain(const unsigned char* p, const unsigned char* end,
                                                              unsigned char plainClass, char special1, char special2,
-                                                             char special3, bool blanksPlain)
+                                                             char special3, bool blanksPlain,
+                                                             [[maybe_unused]] bool* crLfSkipped = nullptr)
 {
 #if defined(__SSE2__)
     [[maybe_unused]] int blocks = 0;
@@ -134,14 +158,20 @@ inline const bool kHasAvx2 = [] {
         MarkStops(bytes, special1, special2, special3, blanksPlain);
         const int mask = _mm_movemask_epi8(reinterpret_cast<__m128i>(bytes));
         if (mask != 0) {
-            return p + __builtin_ctz(static_cast<unsigned>(mask));
+            p += __builtin_ctz(static_cast<unsigned>(mask));
+            if constexpr (kCrLfPlain) {
+                if (SkipCrLf(p, end, crLfSkipped)) {
+                    continue;
+                }
+            }
+            return p;
         }
         p += 16;
 #if defined(PLEXAROUTE_AVX2_AT_RUN_TIME)
         // A run that goes on past 64 bytes is likely long (coordinates, descriptions): the wider
         // loop pays for its call and its set-up only there.
         if (++blocks == 4 && end - p >= 128 && kHasAvx2) {
-            p = SkipPlainAvx2(p, end, special1, special2, special3, blanksPlain);
+            p = SkipPlainAvx2<kCrLfPlain>(p, end, special1, special2, special3, blanksPlain, crLfSkipped);
         }
 #endif
     }
@@ -452,9 +482,10 @@ template <class Events> inline constexpr bool kReportsBlankText = !requires
 };
 
 // A consumer whose type says `static constexpr bool kKeepsInputViews = true;` is handed the text and
-// CDATA pieces that are views of the input through inputText() and inputCdata(): it may keep them
-// as they are until inputMoves(), which the scanner calls before the input it scanned goes away.
-// A text piece comes with whether it is ASCII, which the scan has seen on the way.
+// CDATA pieces that are views of the input through inputText() and inputCdata() (an InputPiece):
+// it may keep them as they are until inputMoves(), which the scanner calls before the input it
+// scanned goes away. A piece comes with what the scan has seen on the way: whether it is ASCII,
+// and whether it keeps CR LF line ends, which the consumer reads as LF.
 template <class Events> inline constexpr bool kHandsInputViews = requires
 {
     requires Events::kKeepsInputViews;
@@ -560,8 +591,19 @@ private:
     Step takeNonAscii(const unsigned char*& p) const;
     Step endToken(const unsigned char* next);
     Step moreOrTooLong(const unsigned char* tokenStart);
-    void reportText(const unsigned char* from, const unsigned char* to, bool isAscii);
-    void reportCdata(const unsigned char* from, const unsigned char* to);
+    // What the scan of a run of character data has seen since its last piece was handed on.
+    struct RunSeen
+    {
+        bool nonAscii = false;
+        bool crLf = false;
+    };
+    void reportText(const unsigned char* from, const unsigned char* to, RunSeen seen);
+    void reportCdata(const unsigned char* from, const unsigned char* to, RunSeen seen);
+    // At a CR, not the last byte in sight, in a run of text or CDATA that starts at `run`: takes a
+    // CR LF into the run (a consumer of views reads it as LF), or hands the run on and the line end
+    // apart.
+    template <bool kInCdata>
+    void takeCarriageReturn(const unsigned char*& p, const unsigned char*& run, RunSeen& seen);
     bool normalisedValue(const unsigned char* from, const unsigned char* to, std::string_view& value);
     std::size_t openDepth() const;
     std::string_view innermostOpenName() const;
@@ -763,29 +805,58 @@ template <class Events> auto BasicFastScanner<Events>::skipBlanksOutsideRoot() -
 
 template <class Events>
 void BasicFastScanner<Events>::reportText(const unsigned char* from, const unsigned char* to,
-                                         [[maybe_unused]] bool isAscii)
+                                         [[maybe_unused]] RunSeen seen)
 {
     if (to == from) {
         return;
     }
     if constexpr (kHandsInputViews<Events>) {
-        m_events.inputText(View(from, to), isAscii);
+        m_events.inputText({View(from, to), !seen.nonAscii, seen.crLf});
     } else {
         m_events.text(View(from, to));
     }
 }
 
-template <class Events> void BasicFastScanner<Events>::reportCdata(const unsigned char* from, const unsigned char* to)
+template <class Events>
+void BasicFastScanner<Events>::reportCdata(const unsigned char* from, const unsigned char* to,
+                                          [[maybe_unused]] RunSeen seen)
 {
     if (to == from) {
         return;
     }
     if constexpr (kHandsInputViews<Events>) {
-        m_events.inputCdata(View(from, to), !m_cdataReported);
+        m_events.inputCdata({View(from, to), !seen.nonAscii, seen.crLf}, !m_cdataReported);
     } else {
         m_events.cdata(View(from, to), !m_cdataReported);
     }
     m_cdataReported = true;
+}
+
+template <class Events>
+template <bool kInCdata>
+void BasicFastScanner<Events>::takeCarriageReturn(const unsigned char*& p, const unsigned char*& run, RunSeen& seen)
+{
+    if constexpr (kHandsInputViews<Events>) {
+        if (p[1] == '\n') {
+            seen.crLf = true;
+            p += 2;
+            return;
+        }
+    }
+    if constexpr (kInCdata) {
+        reportCdata(run, p, seen);
+        if (p[1] != '\n') {
+            m_events.cdata("\n", !m_cdataReported);
+            m_cdataReported = true;
+        }
+    } else {
+        reportText(run, p, seen);
+        if (p[1] != '\n') {
+            m_events.text("\n");
+        }
+    }
+    run = ++p;
+    seen = {};
 }
 
 // Counts the character data taken up to `p` and moves there; gives back a run that grew too long.
@@ -839,9 +910,9 @@ template <class Events> auto BasicFastScanner<Events>::scanTextRun() -> Step
 {
     const unsigned char* p = m_p;
     const unsigned char* run = p;
-    bool runIsAscii = true; // the plain bytes skipped are ASCII: only those taken one by one may not be
+    RunSeen seen; // the plain bytes skipped are ASCII: only those taken one by one may not be
     const auto stop = [&](Step step) {
-        reportText(run, p, runIsAscii);
+        reportText(run, p, seen);
         step = takeRun(p, step);
         if (step == Step::Done) {
             m_runLength = 0;
@@ -849,7 +920,7 @@ template <class Events> auto BasicFastScanner<Events>::scanTextRun() -> Step
         return step;
     };
     for (;;) {
-        p = SkipPlain(p, m_end, kPlainInText, '<', '&', ']', true);
+        p = SkipPlain<kHandsInputViews<Events>>(p, m_end, kPlainInText, '<', '&', ']', true, &seen.crLf);
         if (p == m_end) {
             return stop(Step::More);
         }
@@ -862,11 +933,11 @@ template <class Events> auto BasicFastScanner<Events>::scanTextRun() -> Step
             if (reference.status != Reference::Ok) {
                 return stop(reference.status == Reference::More ? Step::More : Step::GiveBack);
             }
-            reportText(run, p, runIsAscii);
+            reportText(run, p, seen);
             char piece[4];
             m_events.text({piece, EncodeUtf8(reference.code, piece)});
             p = run = reference.next;
-            runIsAscii = true;
+            seen = {};
         } else if (c == ']') {
             if (m_end - p < 3 || (p[1] == ']' && p[2] == '>')) {
                 return stop(m_end - p < 3 ? Step::More : Step::GiveBack);
@@ -876,16 +947,11 @@ template <class Events> auto BasicFastScanner<Events>::scanTextRun() -> Step
             if (m_end - p < 2) {
                 return stop(Step::More);
             }
-            reportText(run, p, runIsAscii);
-            if (p[1] != '\n') {
-                m_events.text("\n");
-            }
-            run = ++p;
-            runIsAscii = true;
+            takeCarriageReturn<false>(p, run, seen);
         } else if (const Step step = c < 0x80 ? Step::GiveBack : takeNonAscii(p); step != Step::Done) {
             return stop(step);
         } else {
-            runIsAscii = false;
+            seen.nonAscii = true;
         }
     }
 }
@@ -1256,8 +1322,9 @@ template <class Events> auto BasicFastScanner<Events>::scanCdata() -> Step
 {
     const unsigned char* p = m_p;
     const unsigned char* run = p;
+    RunSeen seen;
     for (;;) {
-        p = SkipPlain(p, m_end, kPlainInCdata, ']', ']', ']', true);
+        p = SkipPlain<kHandsInputViews<Events>>(p, m_end, kPlainInCdata, ']', ']', ']', true, &seen.crLf);
         Step step = Step::Done;
         if (p == m_end || (*p == ']' && m_end - p < 3)) {
             step = Step::More;
@@ -1270,22 +1337,18 @@ template <class Events> auto BasicFastScanner<Events>::scanCdata() -> Step
             if (m_end - p < 2) {
                 step = Step::More;
             } else {
-                reportCdata(run, p);
-                if (p[1] != '\n') {
-                    m_events.cdata("\n", !m_cdataReported);
-                    m_cdataReported = true;
-                }
-                run = ++p;
+                takeCarriageReturn<true>(p, run, seen);
             }
         } else {
             step = *p < 0x80 ? Step::GiveBack : takeNonAscii(p);
+            seen.nonAscii = true;
         }
         if (step != Step::Done) {
-            reportCdata(run, p);
+            reportCdata(run, p, seen);
             return takeRun(p, step);
         }
     }
-    reportCdata(run, p);
+    reportCdata(run, p, seen);
     const Step step = takeRun(p, Step::Done);
     if (step == Step::Done) {
         if (!m_cdataReported) {

@@ -62,4 +62,15 @@ public:
     virtual void restart() = 0;
 };
 
+// What our own scanner saw of a piece of character data that it hands on as a view of the input to a
+// consumer that keeps such views (see the scanner).
+struct InputPiece
+{
+    std::string_view bytes;
+    bool isAscii = false; // no byte of 0x80 or more
+    // Line ends CR LF are left in it as they stand, each to be read as its LF: a multi-line value
+    // stays one piece. It holds no other CR.
+    bool keepsCrLf = false;
+};
+
 } // namespace plexaroute

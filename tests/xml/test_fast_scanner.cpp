@@ -232,7 +232,8 @@ TEST(FastScanner, GivesBackAnEndTagThatDiffersInAnyByte)
 TEST(FastScanner, FindsTheByteThatEndsALongRunWhereverItFalls)
 {
     const std::string plain(300, 'x');
-    for (const std::string special : {"&amp;", "\r\n", "\r", "\xC3\xA9", "\x01", "]]", "]", "<", "\"", "\t"}) {
+    for (const std::string special : {"&amp;", "\r\n", "\r", "\xC3\xA9", "\x01", "]]", "]", "<", "\"", "\t", "\r\n\r\n",
+                                      "\r\r\n", "\r\n\r", "\xC3\xA9\r\n"}) {
         for (std::size_t at = 0; at <= plain.size(); at += 7) {
             const std::string run = plain.substr(0, at) + special + plain.substr(at);
             for (const std::string& document :
@@ -302,6 +303,15 @@ TEST(FastScanner, FusedPassWritesAndFailsAsTheEventsPath)
             documents.push_back(plexaroute::testing::ReadFile(entry.path().string()));
         }
     }
+    // Values of many lines ending CR LF, each line a byte longer than the one before, in text and CDATA:
+    // ASCII, with a character windows-1252 has, with one it lacks, with a CR alone.
+    for (const std::string extra : {"", "\u00E9", "\u4E2D", "\r"}) {
+        std::string lines;
+        for (std::size_t length = 0; length <= 40; ++length) {
+            lines.append(std::string(length, 'x')).append(length == 20 ? extra : "").append("\r\n");
+        }
+        documents.push_back("<r>\r\n  <a>" + lines + "</a>\r\n  <b><![CDATA[" + lines + "]]></b>\r\n</r>");
+    }
     // ASCII values below a name that is not, the first line of which shows that name.
     documents.push_back("<r><n\u00E9e>x</n\u00E9e><n\u00E9e>y<b>z</b></n\u00E9e><a>caf\u00E9</a><a>w</a></r>");
     std::string big = "<r>";
@@ -345,7 +355,8 @@ TEST(FastScanner, FlatLinesAreTheSameHoweverTheInputIsCut)
         std::string(20'000, 'h') + "'>z</f><!--" + std::string(9000, 'k') +
         "--><g>\xC3\xA4 <![CDATA[]]></g>"
         "<j>" +
-        std::string(70'000, 'm') + "</j>\r\n</r>\r\n";
+        std::string(70'000, 'm') + "</j>\r\n<k>" + std::string(100, 'n') + "\r\n" + std::string(100, 'n') + "\r\n\r" +
+        std::string(100, 'n') + "</k>\r\n</r>\r\n";
     std::string expected;
     ASSERT_TRUE(FlattenString(document, ";", expected, XmlParser::Libxml2));
     for (const std::size_t piece : {1, 2, 3, 5, 7, 64, 4095, 4097, 30'000, 300'000}) {
