@@ -2,8 +2,8 @@
 #pragma once
 
 #include "blank_run.h"
-#include "copy_bytes.h"
 #include "conversion_result.h"
+#include "copy_bytes.h"
 #include "line_sink.h"
 #include "xml_chars.h"
 #include "xml_events.h"

@@ -145,10 +145,9 @@ template <bool kCrLfPlain>
 // vector steps go on past a CR that a LF follows, and set `*crLfSkipped`; the byte loop at the end
 // stops at every CR.
 template <bool kCrLfPlain = false>
-[[gnu::always_inline]] inline const unsigned char* SkipPlain(const unsigned char* p, const unsigned char* end,
-                                                             unsigned char plainClass, char special1, char special2,
-                                                             char special3, bool blanksPlain,
-                                                             [[maybe_unused]] bool* crLfSkipped = nullptr)
+[[gnu::always_inline]] inline const unsigned char*
+SkipPlain(const unsigned char* p, const unsigned char* end, unsigned char plainClass, char special1, char special2,
+          char special3, bool blanksPlain, [[maybe_unused]] bool* crLfSkipped = nullptr)
 {
 #if defined(__SSE2__)
     [[maybe_unused]] int blocks = 0;
@@ -602,8 +601,7 @@ private:
     // At a CR, not the last byte in sight, in a run of text or CDATA that starts at `run`: takes a
     // CR LF into the run (a consumer of views reads it as LF), or hands the run on and the line end
     // apart.
-    template <bool kInCdata>
-    void takeCarriageReturn(const unsigned char*& p, const unsigned char*& run, RunSeen& seen);
+    template <bool kInCdata> void takeCarriageReturn(const unsigned char*& p, const unsigned char*& run, RunSeen& seen);
     bool normalisedValue(const unsigned char* from, const unsigned char* to, std::string_view& value);
     std::size_t openDepth() const;
     std::string_view innermostOpenName() const;
@@ -805,7 +803,7 @@ template <class Events> auto BasicFastScanner<Events>::skipBlanksOutsideRoot() -
 
 template <class Events>
 void BasicFastScanner<Events>::reportText(const unsigned char* from, const unsigned char* to,
-                                         [[maybe_unused]] RunSeen seen)
+                                          [[maybe_unused]] RunSeen seen)
 {
     if (to == from) {
         return;
@@ -819,7 +817,7 @@ void BasicFastScanner<Events>::reportText(const unsigned char* from, const unsig
 
 template <class Events>
 void BasicFastScanner<Events>::reportCdata(const unsigned char* from, const unsigned char* to,
-                                          [[maybe_unused]] RunSeen seen)
+                                           [[maybe_unused]] RunSeen seen)
 {
     if (to == from) {
         return;
