@@ -103,9 +103,14 @@ private:
     [[gnu::noinline]] void setBlanksAside();
     [[gnu::noinline]] void forgetBlanksSetAside();
     void emitTextLine(std::string_view value);
-    void emitNodeLine(std::string_view name, std::string_view value);
-    // A sink that takes a line's pieces themselves, and reports its own failures as those of a line.
-    static constexpr bool kHandsPiecesOn = requires { requires Sink::kFailsAsLines; };
+    // The pending CDATA, or text that is one view of the input; `Value` is a std::string_view or a
+    // TextKeepingCrLf.
+    template <class Value> [[gnu::always_inline]] inline void emitValueAsItStands(Value value);
+    template <class Value> void emitNodeLine(std::string_view name, Value value);
+    // The piece itself for the encoder, which copies a TextKeepingCrLf without its CRs; for any other
+    // sink the text without its CRs, in m_cleanedValue.
+    std::string_view asView(std::string_view piece) { return piece; }
+    std::string_view asView(TextKeepingCrLf text);
     // Hands on the line of the path followed by `pieces`, which are known to be ASCII when
     // `piecesAreAscii`.
     template <class... Pieces>
@@ -412,34 +417,31 @@ template <class Sink> void BasicFlatLines<Sink>::emitPending(std::string_view va
         m_blanks.moveInFrontOf(m_pendingValue);
         value = m_pendingValue;
     }
-    if (isInputView && m_pendingView.keepsCrLf) {
-        if constexpr (kHandsPiecesOn) { // copied into the line without its CRs, in one pass
-            const TextKeepingCrLf text{value};
-            if (m_pending == Pending::Cdata) {
-                emit(LineKind::Other, false, std::string_view("#cdata-section"), std::string_view(m_delimiter), text,
-                     flat_lines_detail::kLineEnd);
-            } else {
-                emit(LineKind::Text, m_pendingView.isAscii, text, flat_lines_detail::kLineEnd);
-            }
-            return;
-        }
-        try {
-            m_cleanedValue.clear();
-            flat_lines_detail::AppendWithoutCarriageReturns(m_cleanedValue, value);
-        } catch (const std::bad_alloc&) {
-            throw FlattenFailure("Out of memory", m_pending == Pending::Cdata ? LineKind::Other : LineKind::Text);
-        }
-        value = m_cleanedValue;
+    if (m_pending == Pending::Text && !isInputView) {
+        emitTextLine(value);
+    } else if (isInputView && m_pendingView.keepsCrLf) {
+        emitValueAsItStands(TextKeepingCrLf{value}); // copied into the line without its CRs, in one pass
+    } else {
+        emitValueAsItStands(value);
     }
+}
+
+// Text as it stands in the input holds no "&#13;": every '&' there begins a reference, which is handed
+// on apart.
+template <class Sink> template <class Value> void BasicFlatLines<Sink>::emitValueAsItStands(Value value)
+{
     if (m_pending == Pending::Cdata) {
         emitNodeLine("#cdata-section", value);
-    } else if (isInputView) {
-        // Text as it stands in the input holds no "&#13;": every '&' there begins a reference, which
-        // is handed on apart.
-        emit(LineKind::Text, m_pendingView.isAscii, value, flat_lines_detail::kLineEnd);
     } else {
-        emitTextLine(value);
+        emit(LineKind::Text, m_pendingView.isAscii, value, flat_lines_detail::kLineEnd);
     }
+}
+
+template <class Sink> std::string_view BasicFlatLines<Sink>::asView(TextKeepingCrLf text)
+{
+    m_cleanedValue.clear();
+    flat_lines_detail::AppendWithoutCarriageReturns(m_cleanedValue, text.bytes);
+    return m_cleanedValue;
 }
 
 template <class Sink> void BasicFlatLines<Sink>::ownPendingView()
@@ -463,7 +465,7 @@ template <class Sink> void BasicFlatLines<Sink>::emitTextLine(std::string_view v
     emit(LineKind::Text, false, value, flat_lines_detail::kLineEnd);
 }
 
-template <class Sink> void BasicFlatLines<Sink>::emitNodeLine(std::string_view name, std::string_view value)
+template <class Sink> template <class Value> void BasicFlatLines<Sink>::emitNodeLine(std::string_view name, Value value)
 {
     emit(LineKind::Other, false, name, std::string_view(m_delimiter), value, flat_lines_detail::kLineEnd);
 }
@@ -479,7 +481,7 @@ void BasicFlatLines<Sink>::emit(LineKind kind, [[maybe_unused]] bool piecesAreAs
         --m_linesToSkip;
         return;
     }
-    if constexpr (kHandsPiecesOn) {
+    if constexpr (requires { requires Sink::kFailsAsLines; }) {
         // No exception frame per line; the path before the part not yet shown plain is not looked at,
         // nor are pieces known to be ASCII: a long value is copied and never read again.
         const std::size_t asciiFrom = piecesAreAscii ? m_pathLength : std::string_view::npos;
@@ -488,7 +490,7 @@ void BasicFlatLines<Sink>::emit(LineKind kind, [[maybe_unused]] bool piecesAreAs
         }
     } else {
         try {
-            m_sink.line({path(), pieces...}, kind);
+            m_sink.line({path(), asView(pieces)...}, kind);
         } catch (...) {
             RethrowForLine(kind);
         }

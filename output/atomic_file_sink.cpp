@@ -119,15 +119,19 @@ AtomicFileSink::~AtomicFileSink()
 
 void AtomicFileSink::write(std::string_view bytes)
 {
-    std::string copy(bytes);
+    if (m_writing == OutputWriting::OnCallingThread) {
+        WriteOrThrow(m_descriptor, bytes);
+        return;
+    }
+    std::string copy(bytes); // the writer thread writes buffers it holds
     writeBuffer(copy);
 }
 
 void AtomicFileSink::writeBuffer(std::string& buffer)
 {
     if (m_writing == OutputWriting::OnCallingThread) {
-        WriteOrThrow(m_descriptor, buffer);
-        return; // the buffer, written, is the one to fill again
+        write(buffer); // the buffer, written, is the one to fill again
+        return;
     }
     if (!m_writer) {
         m_writer = std::make_unique<BackgroundWriter>(m_descriptor);

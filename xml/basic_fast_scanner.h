@@ -835,9 +835,7 @@ template <bool kInCdata>
 void BasicFastScanner<Events>::takeCarriageReturn(const unsigned char*& p, const unsigned char*& run, RunSeen& seen)
 {
     if constexpr (kHandsInputViews<Events>) {
-        if (p[1] == '\n') {
-            seen.crLf = true;
-            p += 2;
+        if (SkipCrLf(p, m_end, &seen.crLf)) { // one the byte loop of SkipPlain stopped at
             return;
         }
     }
