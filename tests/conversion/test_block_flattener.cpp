@@ -86,6 +86,13 @@ std::vector<BlockCase> Documents()
         {"two_depths", TwoDepths()},
         {"deeper_later", DeeperLater()},
         {"byte_order_mark", "\xEF\xBB\xBF" + Places(20)},
+        // Comments and instructions holding whole places: a block started inside one would read well.
+        {"places_in_comments",
+         "<kml><Document>" +
+             Repeated("<Placemark><name>n</name></Placemark><!-- <Placemark><name>not</name></Placemark> -->"
+                      "<?note <Placemark><name>nor</name></Placemark>?>\n",
+                      60) +
+             "</Document></kml>"},
         // Our own scanner gives this back, late; libxml2 reads it.
         {"unusual_name_late",
          "<kml>" + Repeated("<Placemark><name>n</name></Placemark>", 60) + "<a:b:c>v</a:b:c></kml>"},
